@@ -1,0 +1,177 @@
+// Management client of the local quorin edge: the request/reply protocol,
+// the shared client of the desktop monitor, the text table formatter and the
+// command-line front end. This module does not depend on Qt.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace netcat {
+
+// One row of an answer: the members of a "row" datagram without "_tag" and
+// "_type". Member order carries no meaning.
+using Row = nlohmann::json;
+using Rows = std::vector<Row>;
+
+// ---- Failures -------------------------------------------------------------
+
+// Base of every failure the module reports; what() is the message text.
+class Failure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// No datagram arrived within the receive timeout. Callers tell it apart
+// from other failures (the command-line tool prints it on stdout).
+class Timeout : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// The operating system reported an error on the socket; the message carries
+// the system's own reason (for instance "Connection refused").
+class SocketError : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// A datagram or reply sequence that breaks the management protocol, and the
+// edge's own "error" replies ("Error: {}").
+class ProtocolError : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// ---- Call outcome ---------------------------------------------------------
+
+// What a request yields: the rows in the order they arrived, or an accepted
+// subscription.
+struct CallOutcome {
+  bool subscribed = false;
+  Rows rows;
+
+  static CallOutcome Subscribed() { return CallOutcome{true, {}}; }
+  static CallOutcome FromRows(Rows r) { return CallOutcome{false, std::move(r)}; }
+};
+
+// ---- Reply datagrams ------------------------------------------------------
+
+// Largest reply datagram the protocol allows, in bytes.
+constexpr std::size_t kMaxDatagram = 1024;
+
+// A reply datagram checked as far as reply collection needs before the tag
+// comparison: at most kMaxDatagram bytes, UTF-8, a JSON object with "_tag".
+struct Reply {
+  Row body;  // the whole object, "_tag" and "_type" included
+
+  // True when "_tag" is a JSON string equal to tag (a number never matches).
+  bool has_tag(std::string_view tag) const;
+  // The "_type" text; throws ProtocolError when it is missing or not text.
+  std::string type() const;
+  // The "error" text of an error reply; throws ProtocolError when missing.
+  std::string error() const;
+  // The body without "_tag" and "_type".
+  Row payload() const;
+};
+
+// Decodes one datagram; throws ProtocolError saying what is wrong with it.
+Reply decode_reply(std::string_view bytes);
+
+// Yields the next datagram from the edge's address and port, already past
+// the sender check; throws Timeout or SocketError.
+using DatagramSource = std::function<std::string()>;
+// Receives each row as it is collected (the client's debug printing).
+using RowObserver = std::function<void(const Row&)>;
+
+// Reply collection for the request whose tag text is tag: waits for "begin"
+// (skipping "replacing"), then collects rows until "end". Pure over its
+// source, so it is testable without a socket.
+CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
+                          const RowObserver& on_row = nullptr);
+
+// One-line rendering of a row for debug output.
+std::string debug_line(const Row& row);
+
+// ---- The client -----------------------------------------------------------
+
+namespace detail {
+class UdpSocket;
+}
+
+class JsonUDP {
+ public:
+  explicit JsonUDP(int port);
+  ~JsonUDP();
+  JsonUDP(const JsonUDP&) = delete;
+  JsonUDP& operator=(const JsonUDP&) = delete;
+
+  CallOutcome read(const std::string& cmdline);
+  CallOutcome write(const std::string& cmdline);
+  CallOutcome sub(const std::string& cmdline);
+  // Waits (up to 3600 s, from now on for every receive of this client) for
+  // one "event" datagram and returns it without "_tag" and "_type".
+  Row readevent();
+
+  // Internal steps, public so that tests can check them.
+  std::string _next_tag();
+  // Returns {tag text, request text}.
+  std::pair<std::string, std::string> _cmdstr(char msgtype, const std::string& cmdline);
+  CallOutcome _call(char msgtype, const std::string& cmdline);
+  CallOutcome _rx(const std::string& tag);
+
+  // Socket figures for diagnostics and benchmarks.
+  int receive_buffer_bytes() const;
+  // Limits the kernel receive buffer (benchmarks use it to model a capped system).
+  void limit_receive_buffer(int bytes);
+
+  // Fields, in the protocol's order.
+  const std::string address = "127.0.0.1";
+  int port;
+  int tag = 0;
+  std::optional<std::string> key;
+  bool debug = false;
+  std::unique_ptr<detail::UdpSocket> sock;
+
+  // Debug rows go here; standard output unless a caller redirects them.
+  std::function<void(const std::string&)> debug_sink;
+
+ private:
+  std::string next_datagram();
+  // Pulls every datagram already waiting in the kernel into pending_, so a
+  // slow parse never lets the kernel drop the rest of a burst.
+  void drain();
+
+  std::vector<std::string> pending_;
+  std::size_t pending_head_ = 0;
+};
+
+// The desktop program's shared client for port 5644, created on first use;
+// the program touches it first thing at start-up and it lives until exit.
+JsonUDP& ManagerRPC();
+
+CallOutcome get_edges();
+CallOutcome get_supernodes();
+
+// ---- Text tables and JSON output -----------------------------------------
+
+std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
+                      const std::optional<std::string>& orderby);
+
+// JSON text in the front end's output form: members sorted by name, four
+// blanks of indent, ", " separators, ASCII only.
+std::string json_dumps(const nlohmann::json& value);
+
+// ---- Command-line front end ----------------------------------------------
+
+// Runs the command-line tool; returns the process's exit status.
+int main(int argc, char** argv);
+
+}  // namespace netcat

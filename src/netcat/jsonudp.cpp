@@ -1,0 +1,113 @@
+// The management client: request datagrams with rotating tags, and the
+// receive side that feeds reply collection.
+#include <iostream>
+
+#include "netcat.h"
+#include "udp_socket.h"
+
+namespace netcat {
+namespace {
+
+constexpr long long kReplyTimeoutMs = 1000;
+constexpr long long kEventTimeoutMs = 3600LL * 1000;
+// The edge sends an answer's rows back to back. At about 1.25 KiB of kernel
+// buffer per small datagram, the usual 208 KiB default holds only ~160 of
+// them; ask for room for thousands (the system caps it at its maximum).
+constexpr int kReceiveBuffer = 8 * 1024 * 1024;
+
+}  // namespace
+
+JsonUDP::JsonUDP(int port_)
+    : port(port_), sock(std::make_unique<detail::UdpSocket>(kReceiveBuffer)) {
+  sock->set_receive_timeout_ms(kReplyTimeoutMs);
+}
+
+JsonUDP::~JsonUDP() = default;
+
+std::string JsonUDP::_next_tag() {
+  std::string text = std::to_string(tag);
+  tag = (tag + 1) % 1000;
+  return text;
+}
+
+std::pair<std::string, std::string> JsonUDP::_cmdstr(char msgtype, const std::string& cmdline) {
+  std::string t = _next_tag();
+  std::string options = key ? t + ":1:" + *key : t;
+  return {t, std::string(1, msgtype) + " " + options + " " + cmdline};
+}
+
+CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
+  auto [t, request] = _cmdstr(msgtype, cmdline);
+  // A "port unreachable" left over from an earlier send must not fail this
+  // call; one caused by this request still does.
+  sock->clear_stale_errors();
+  sock->send_to(address, port, request);
+  return _rx(t);
+}
+
+CallOutcome JsonUDP::_rx(const std::string& t) {
+  RowObserver observer;
+  if (debug) {
+    observer = [this](const Row& row) {
+      const std::string line = debug_line(row);
+      if (debug_sink) {
+        debug_sink(line);
+      } else {
+        std::cout << line << '\n';
+      }
+    };
+  }
+  return collect_reply(t, [this] { return next_datagram(); }, observer);
+}
+
+CallOutcome JsonUDP::read(const std::string& cmdline) { return _call('r', cmdline); }
+CallOutcome JsonUDP::write(const std::string& cmdline) { return _call('w', cmdline); }
+CallOutcome JsonUDP::sub(const std::string& cmdline) { return _call('s', cmdline); }
+
+Row JsonUDP::readevent() {
+  sock->set_receive_timeout_ms(kEventTimeoutMs);
+  Reply r = decode_reply(next_datagram());
+  const std::string type = r.type();
+  if (type != "event") {
+    throw ProtocolError("expected an \"event\" from the edge, got \"" + type + "\"");
+  }
+  return r.payload();
+}
+
+std::string JsonUDP::next_datagram() {
+  if (pending_head_ == pending_.size()) {
+    pending_.clear();
+    pending_head_ = 0;
+    for (;;) {
+      detail::Datagram d = sock->receive();
+      if (d.sender_address == address && d.sender_port == port) {
+        pending_.push_back(std::move(d.bytes));
+        break;
+      }
+    }
+  }
+  drain();
+  return std::move(pending_[pending_head_++]);
+}
+
+void JsonUDP::drain() {
+  detail::Datagram d;
+  while (sock->try_receive(d)) {
+    if (d.sender_address == address && d.sender_port == port) {
+      pending_.push_back(std::move(d.bytes));
+    }
+  }
+}
+
+int JsonUDP::receive_buffer_bytes() const { return sock->receive_buffer(); }
+void JsonUDP::limit_receive_buffer(int bytes) { sock->set_receive_buffer(bytes); }
+
+JsonUDP& ManagerRPC() {
+  static JsonUDP client(5644);
+  return client;
+}
+
+CallOutcome get_edges() { return ManagerRPC().read("edges"); }
+CallOutcome get_supernodes() { return ManagerRPC().read("supernodes"); }
+
+}  // namespace netcat

@@ -1,0 +1,58 @@
+// Internal: the one interface over the platform's datagram sockets. Each
+// platform has one source file implementing it (udp_socket_posix.cpp,
+// udp_socket_win.cpp), chosen by CMake; nothing else includes system
+// socket headers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace netcat::detail {
+
+struct Datagram {
+  std::string bytes;
+  std::string sender_address;  // dotted IPv4
+  int sender_port = 0;
+};
+
+// An IPv4 UDP socket. Failures throw netcat::SocketError naming the system's
+// reason, or netcat::Timeout when a blocking receive waits past its timeout.
+class UdpSocket {
+ public:
+  // Creates the socket, asks for a receive buffer of receive_buffer bytes
+  // (the system may cap it) and turns on the reporting of "port unreachable"
+  // so that a send to a port where nothing listens fails the next receive.
+  explicit UdpSocket(int receive_buffer = 0);
+  ~UdpSocket();
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  void bind(const std::string& address, int port);
+  // The locally bound port (after bind or the first send).
+  int local_port() const;
+
+  void set_receive_timeout_ms(long long ms);
+  void set_receive_buffer(int bytes);
+  int receive_buffer() const;
+
+  // Sends one datagram; a port outside 0..65535 or an unparsable address
+  // fails here.
+  void send_to(const std::string& address, int port, const std::string& bytes);
+
+  // Blocks up to the receive timeout for one datagram of any length (longer
+  // ones than the protocol allows arrive whole, so callers can reject them).
+  Datagram receive();
+  // Returns false at once when no datagram is waiting.
+  bool try_receive(Datagram& out);
+
+  // Forgets errors the system queued for earlier sends ("port unreachable"
+  // for a request long answered or abandoned), so they cannot fail a later
+  // call.
+  void clear_stale_errors();
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace netcat::detail
