@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+
+#include "netcat.h"
+#include "scripted_edge.h"

@@ -1,0 +1,72 @@
+// A scripted stand-in for the edge's management port, run on a thread of
+// the test process: each request it receives is answered by a script.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "udp_socket.h"
+
+namespace testing_support {
+
+struct Request {
+  std::string text;     // the whole datagram
+  std::string type;     // first field
+  std::string options;  // second field (tag, or tag:1:key)
+  std::string tag;      // the tag part of the options
+  std::string cmdline;  // everything after the second blank
+};
+
+// One step of an answer.
+struct Action {
+  std::string bytes;     // datagram to send (unused when only delaying)
+  int delay_ms = 0;      // pause before sending
+  bool foreign = false;  // send from another socket (another port)
+  bool skip = false;     // send nothing (a pure delay)
+};
+
+// A reply datagram: {"_tag": tag, "_type": type} merged with extra.
+std::string reply(const std::string& tag, const std::string& type,
+                  const nlohmann::json& extra = nlohmann::json::object());
+// Shorthands for Action lists.
+Action send(std::string bytes);
+Action pause(int ms);
+// "begin", one "row" per element of rows, "end".
+std::vector<Action> answer(const std::string& tag, const std::vector<nlohmann::json>& rows);
+
+class ScriptedEdge {
+ public:
+  using Script = std::function<std::vector<Action>(const Request&)>;
+
+  // port 0 picks a free port.
+  explicit ScriptedEdge(Script script, int port = 0);
+  ~ScriptedEdge();
+
+  int port() const { return port_; }
+  std::vector<Request> requests() const;
+  // Sends a datagram to the sender of the latest request.
+  void send_to_client(const std::string& bytes);
+
+ private:
+  void run();
+
+  Script script_;
+  netcat::detail::UdpSocket sock_;
+  netcat::detail::UdpSocket foreign_;
+  int port_ = 0;
+  std::string client_address_;
+  int client_port_ = 0;
+  mutable std::mutex mu_;
+  std::vector<Request> requests_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace testing_support
