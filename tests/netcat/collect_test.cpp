@@ -1,4 +1,5 @@
-// Reply decoding and collection, fed from a list of datagrams.
+// Reply decoding and the two phases of reply collection, fed from a list of
+// datagrams instead of a socket.
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include "netcat.h"
 
 using netcat::CallOutcome;
-using netcat::ProtocolError;
 using nlohmann::json;
 
 namespace {
@@ -17,20 +17,174 @@ std::string R(const std::string& tag, const std::string& type, json extra = json
   return extra.dump();
 }
 
-// Runs collection over the given datagrams; running out is a timeout.
-CallOutcome collect(const std::string& tag, std::deque<std::string> datagrams) {
-  return netcat::collect_reply(tag, [&] {
-    if (datagrams.empty()) throw netcat::Timeout("no more datagrams");
-    auto d = datagrams.front();
-    datagrams.pop_front();
-    return d;
-  });
+std::string Row(const std::string& tag, int n) { return R(tag, "row", {{"n", n}}); }
+
+// Runs collection for tag "7" over the datagrams; running out is a timeout.
+CallOutcome collect(std::deque<std::string> datagrams, std::vector<json>* seen = nullptr) {
+  return netcat::collect_reply(
+      "7",
+      [&] {
+        if (datagrams.empty()) throw netcat::Timeout("no more datagrams");
+        auto d = datagrams.front();
+        datagrams.pop_front();
+        return d;
+      },
+      [&](const json& row) {
+        if (seen) seen->push_back(row);
+      });
+}
+
+std::string failure_of(std::deque<std::string> datagrams) {
+  try {
+    collect(std::move(datagrams));
+  } catch (const netcat::Timeout& e) {
+    return std::string("timeout: ") + e.what();
+  } catch (const netcat::Failure& e) {
+    return e.what();
+  }
+  return "no failure";
 }
 
 }  // namespace
 
-TEST(Collect, Placeholder) {
-  auto out = collect("7", {R("7", "begin"), R("7", "end")});
-  EXPECT_FALSE(out.subscribed);
+struct RowsCase {
+  const char* name;
+  std::deque<std::string> datagrams;
+  std::vector<int> rows;
+};
+
+TEST(Collect, AnswersThatYieldRows) {
+  const std::vector<RowsCase> cases = {
+      {"empty answer", {R("7", "begin"), R("7", "end")}, {}},
+      {"replacing skipped while waiting",
+       {R("7", "replacing"), R("7", "replacing"), R("7", "begin"), Row("7", 1), R("7", "end")},
+       {1}},
+      {"other tags skipped in both phases",
+       {R("6", "row"), R("6", "end"), R("6", "error", {{"error", "old"}}), R("7", "begin"),
+        Row("6", 9), Row("7", 1), R("6", "end"), R("8", "event"), Row("7", 2), R("7", "end")},
+       {1, 2}},
+      {"a numeric tag never matches",
+       {json{{"_tag", 7}, {"_type", "error"}, {"error", "x"}}.dump(), R("7", "begin"),
+        json{{"_tag", 7}, {"_type", "end"}}.dump(), Row("7", 3), R("7", "end")},
+       {3}},
+      {"malformed datagrams under another tag are skipped unread",
+       {json{{"_tag", "6"}}.dump(), json{{"_tag", "6"}, {"_type", "error"}}.dump(),
+        R("7", "begin"), json{{"_tag", "6"}}.dump(), R("7", "end")},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallOutcome out = collect(c.datagrams);
+    EXPECT_FALSE(out.subscribed);
+    std::vector<int> got;
+    for (const auto& r : out.rows) got.push_back(r.at("n").get<int>());
+    EXPECT_EQ(got, c.rows);
+  }
+}
+
+TEST(Collect, RowsLoseTagAndTypeAndKeepOrderAndMembers) {
+  std::vector<json> seen;
+  CallOutcome out = collect({R("7", "begin"), R("7", "row", {{"desc", "a"}, {"x", nullptr}}),
+                             R("7", "row", {{"desc", "b"}}), R("7", "end")},
+                            &seen);
+  ASSERT_EQ(out.rows.size(), 2u);
+  EXPECT_EQ(out.rows[0], (json{{"desc", "a"}, {"x", nullptr}}));
+  EXPECT_EQ(out.rows[1], (json{{"desc", "b"}}));
+  EXPECT_EQ(seen, out.rows);  // the debug observer sees each row as it arrives
+}
+
+TEST(Collect, SubscribeReplyYieldsSubscribed) {
+  CallOutcome out = collect({R("6", "begin"), R("7", "replacing"), R("7", "subscribe")});
+  EXPECT_TRUE(out.subscribed);
   EXPECT_TRUE(out.rows.empty());
+}
+
+struct FailureCase {
+  const char* name;
+  std::deque<std::string> datagrams;
+  std::string message;
+};
+
+TEST(Collect, AnswersThatFail) {
+  const std::vector<FailureCase> cases = {
+      {"error before begin fails at once",
+       {R("7", "error", {{"error", "badauth"}}), R("7", "begin"), R("7", "end")},
+       "Error: badauth"},
+      {"error between begin and end fails at end, rows dropped",
+       {R("7", "begin"), Row("7", 1), R("7", "error", {{"error", "boom"}}), Row("7", 2),
+        R("7", "end")},
+       "Error: boom"},
+      {"the second of two errors wins",
+       {R("7", "begin"), R("7", "error", {{"error", "first"}}),
+        R("7", "error", {{"error", "second"}}), R("7", "end")},
+       "Error: second"},
+      {"a pending error gives way to an unknown type",
+       {R("7", "begin"), R("7", "error", {{"error", "boom"}}), R("7", "event")},
+       "Unknown data type event from edge"},
+      {"event between begin and end", {R("7", "begin"), R("7", "event")},
+       "Unknown data type event from edge"},
+      {"replacing after begin", {R("7", "begin"), R("7", "replacing")},
+       "Unknown data type replacing from edge"},
+      {"second begin", {R("7", "begin"), R("7", "begin")}, "Unknown data type begin from edge"},
+      {"row before begin", {Row("7", 1)}, "Unknown data type row from edge"},
+      {"end before begin", {R("7", "end")}, "Unknown data type end from edge"},
+      {"non-text type", {json{{"_tag", "7"}, {"_type", 5}}.dump()}, "Unknown data type 5 from edge"},
+      {"answer stops early", {R("7", "begin"), Row("7", 1)}, "timeout: no more datagrams"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failure_of(c.datagrams), c.message);
+  }
+}
+
+// Datagrams that break the protocol fail with a message saying what is
+// wrong, in either phase.
+TEST(Collect, MalformedDatagramsFailClearly) {
+  const std::string oversize = R("7", "row", {{"pad", std::string(1100, 'x')}});
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {oversize, "longer than the 1024 bytes allowed"},
+      {std::string("{\"_tag\":\"7\",\"_type\":\"row\",\"x\":\"\xff\"}"), "not valid UTF-8"},
+      {std::string("{\"_tag\":\"7\",\"_type\":\"row\",\"x\":\"\xed\xa0\x80\"}"), "not valid UTF-8"},
+      {"{\"_tag\":\"7\",", "not JSON"},
+      {"", "not JSON"},
+      {"{\"_tag\":\"7\"} trailing", "not JSON"},
+      {"[\"_tag\",\"7\"]", "not a JSON object"},
+      {"\"7\"", "not a JSON object"},
+      {"{\"_type\":\"begin\"}", "has no \"_tag\""},
+      {"{\"_tag\":\"7\"}", "has no \"_type\""},
+      {"{\"_tag\":\"7\",\"_type\":\"error\"}", "error reply without \"error\""},
+  };
+  for (const auto& [datagram, message] : cases) {
+    SCOPED_TRACE(datagram.substr(0, 60));
+    for (bool after_begin : {false, true}) {
+      std::deque<std::string> d;
+      if (after_begin) d.push_back(R("7", "begin"));
+      d.push_back(datagram);
+      d.push_back(R("7", "end"));
+      const std::string got = failure_of(d);
+      EXPECT_NE(got.find(message), std::string::npos) << got;
+    }
+  }
+}
+
+TEST(Decode, LengthLimitIsExactAndNeverParsedInPart) {
+  std::string base = R("7", "row", {{"pad", ""}});
+  std::string exact = R("7", "row", {{"pad", std::string(1024 - base.size(), 'x')}});
+  ASSERT_EQ(exact.size(), 1024u);
+  EXPECT_NO_THROW(netcat::decode_reply(exact));
+  // One byte more fails as too long, although its first 1024 bytes would
+  // not even be JSON: the length is checked before anything is parsed.
+  std::string over = R("7", "row", {{"pad", std::string(1025 - base.size(), 'x')}});
+  ASSERT_EQ(over.size(), 1025u);
+  try {
+    netcat::decode_reply(over);
+    FAIL() << "accepted an oversize datagram";
+  } catch (const netcat::ProtocolError& e) {
+    EXPECT_NE(std::string(e.what()).find("1025 bytes"), std::string::npos) << e.what();
+  }
+}
+
+TEST(Decode, AcceptsCharactersBeyondAscii) {
+  auto r = netcat::decode_reply(R("7", "row", {{"desc", "\xe5\xae\xb6\xe9\x87\x8c \xf0\x9f\x96\xa5"}}));
+  EXPECT_EQ(r.payload().at("desc"), "\xe5\xae\xb6\xe9\x87\x8c \xf0\x9f\x96\xa5");
 }

@@ -1,0 +1,68 @@
+// How many rows of a large burst reach the client: with the receive buffer
+// the client asks for, and with it limited to 256 KiB (the usual cap of a
+// desktop Linux). The simulator sends the rows back to back, as the edge
+// does; rows are counted as they arrive, so a lost "end" still shows how
+// many rows came.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "netcat.h"
+#include "sim_process.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kRuns = 5;
+
+struct Result {
+  int rows = 0;
+  bool complete = false;
+};
+
+Result burst(int port, int limit_bytes) {
+  netcat::JsonUDP client(port);
+  if (limit_bytes > 0) client.limit_receive_buffer(limit_bytes);
+  Result r;
+  client.debug = true;
+  client.debug_sink = [&](const std::string&) { ++r.rows; };
+  try {
+    client.read("edges");
+    r.complete = true;
+  } catch (const netcat::Failure&) {
+  }
+  return r;
+}
+
+void report(const char* label, int port, int limit_bytes) {
+  std::vector<int> rows;
+  int complete = 0;
+  int granted = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    Result r = burst(port, limit_bytes);
+    rows.push_back(r.rows);
+    complete += r.complete;
+  }
+  {
+    netcat::JsonUDP probe(port);
+    if (limit_bytes > 0) probe.limit_receive_buffer(limit_bytes);
+    granted = probe.receive_buffer_bytes();
+  }
+  std::sort(rows.begin(), rows.end());
+  std::printf("%-34s %9d KiB %8d %8d %8d %6d/%d %7.1f%%\n", label, granted / 1024, rows.front(),
+              rows[rows.size() / 2], rows.back(), complete, kRuns,
+              100.0 * rows[rows.size() / 2] / kRows);
+}
+
+}  // namespace
+
+int main() {
+  bench::SimProcess sim(TOLVEXA_EDGE_SIM, {"--port", "0", "--peers", std::to_string(kRows)});
+  std::printf("burst: %d rows sent back to back, %d runs each\n", kRows, kRuns);
+  std::printf("%-34s %13s %8s %8s %8s %8s %8s\n", "receive buffer", "granted", "min", "median",
+              "max", "whole", "median");
+  report("as the client asks (8 MiB)", sim.port(), 0);
+  report("limited to 256 KiB", sim.port(), 256 * 1024);
+  return 0;
+}
