@@ -1,0 +1,17 @@
+// Start-up of the desktop monitor: the shared management client first, then
+// the toolkit and the one window. The program takes no options of its own;
+// the toolkit reads its standard ones from the command line.
+#include <QApplication>
+
+#include "netcat.h"
+#include "ui_statview.h"
+
+int main(int argc, char** argv) {
+  // The shared client and its socket exist before anything else runs.
+  netcat::ManagerRPC();
+
+  QApplication app(argc, argv);
+  ui_statview::Window window;
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,31 @@
+// Turning one row of the edge's "edges" answer into the six texts of a peer
+// table row, and writing such texts into a model.
+#pragma once
+
+#include <array>
+
+#include <QString>
+
+#include "netcat.h"
+
+class QStandardItemModel;
+
+namespace ui_statview {
+
+constexpr int kPeerColumns = 6;
+using PeerCells = std::array<QString, kPeerColumns>;
+
+// The cells of one answer row: "desc", "mode", "macaddr", "ip4addr",
+// "sockaddr" as text and "last_seen" as local time. Throws
+// netcat::ProtocolError naming the row (1-based, in answer order) when a
+// member is missing or "last_seen" is not a usable time.
+PeerCells peerCells(const netcat::Row& row, std::size_t rowNumber);
+
+// "last_seen" (seconds since the epoch) as local "yyyy-MM-dd hh:mm:ss";
+// a null value gives the empty text.
+QString lastSeenText(const nlohmann::json& value);
+
+// Fills the existing row `row` of model with fresh items, columns 0 to 5.
+void fillRow(QStandardItemModel* model, int row, const PeerCells& cells);
+
+}  // namespace ui_statview
