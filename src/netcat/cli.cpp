@@ -1,0 +1,374 @@
+// The command-line front end: options, the table of pretty-printed
+// commands, the pass-through with JSON output, and subscriptions.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "netcat.h"
+#include "text_form.h"
+#include "utf8.h"
+
+namespace netcat {
+namespace {
+
+const char kProgram[] = "tolvexa-query";
+const char kDescription[] = "Query the running local quorin edge";
+
+// ---- options ---------------------------------------------------------------
+
+// Identifiers of the long options without a letter (past every char).
+enum LongOnly { kRaw = 1000, kOrderby, kRead, kWrite, kSub };
+
+struct OptionSpec {
+  const char* name;
+  int id;             // the short letter, or a LongOnly value
+  const char* value;  // name of the value in the help, nullptr for a flag
+  const char* help;
+};
+
+// One table drives getopt_long, the help text and the error messages.
+const OptionSpec kOptions[] = {
+    {"help", 'h', nullptr, "show this help message and exit"},
+    {"mgmtport", 't', "PORT", "Management Port (default=5644)"},
+    {"key", 'k', "KEY", "Password for mgmt commands"},
+    {"debug", 'd', nullptr, "Also show raw internal data"},
+    {"raw", kRaw, nullptr, "Force cmd to avoid any pretty printing"},
+    {"orderby", kOrderby, "MEMBER", "Hint to a pretty printer on how to sort"},
+    {"read", kRead, nullptr, "Make a read request (default)"},
+    {"write", kWrite, nullptr, "Make a write request (only to non prettyprinted cmds)"},
+    {"sub", kSub, nullptr, "Make a subscribe request"},
+};
+
+const char kUsage[] =
+    "usage: tolvexa-query [-h] [-t PORT] [-k KEY] [-d] [--raw] [--orderby MEMBER]\n"
+    "                     [--read | --write | --sub]\n"
+    "                     cmd [args ...]\n";
+
+class UsageError : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+const OptionSpec* find_option(int id) {
+  for (const auto& o : kOptions) {
+    if (o.id == id) return &o;
+  }
+  return nullptr;
+}
+
+// "-t/--mgmtport" or "--raw": how messages name an option.
+std::string option_label(const OptionSpec& o) {
+  std::string label = o.id < kRaw ? std::string("-") + static_cast<char>(o.id) + "/" : "";
+  return label + "--" + o.name;
+}
+
+std::string help_text() {
+  std::string out = kUsage;
+  out += "\n";
+  out += kDescription;
+  out += "\n\npositional arguments:\n";
+  out += "  cmd                   Command to run (try \"help\" for list)\n";
+  out += "  args                  Optional args for the command\n";
+  out += "\noptions:\n";
+  for (const auto& o : kOptions) {
+    std::string left = "  ";
+    if (o.id < kRaw) left += std::string("-") + static_cast<char>(o.id) + ", ";
+    left += std::string("--") + o.name;
+    if (o.value) left += std::string(" ") + o.value;
+    left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
+    out += left + o.help + "\n";
+  }
+  out +=
+      "\nOptions may stand before, between or after the command and its args;\n"
+      "\"--\" ends the options, so that args may begin with \"-\".\n";
+  return out;
+}
+
+// Explains why getopt_long rejected a long option: unknown, or a beginning
+// shared by several options (such as "--r" for --raw and --read).
+std::string bad_long_option(const std::string& arg) {
+  const std::string name = arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos
+                                                                             : arg.find('=') - 2);
+  std::string candidates;
+  int count = 0;
+  for (const auto& o : kOptions) {
+    if (std::string(o.name).compare(0, name.size(), name) == 0) {
+      candidates += (count++ ? ", --" : "--") + std::string(o.name);
+    }
+  }
+  if (count > 1) return "ambiguous option '" + arg + "' could match " + candidates;
+  return "unrecognized option '" + arg + "'";
+}
+
+// The message for getopt_long's '?' or ':' answer.
+std::string option_error(int optopt_value, const char* current) {
+  if (const OptionSpec* o = optopt_value ? find_option(optopt_value) : nullptr) {
+    if (o->value) return "option " + option_label(*o) + " needs a value";
+    return "option " + option_label(*o) + " takes no value";
+  }
+  if (optopt_value) return std::string("unrecognized option '-") + static_cast<char>(optopt_value) + "'";
+  return bad_long_option(current ? current : "--");
+}
+
+// Any integer: an optional sign and decimal digits. Values past the range
+// of long long saturate (they are no port either way).
+long long parse_port(const std::string& text) {
+  std::size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+  if (i == text.size() || text.find_first_not_of("0123456789", i) != std::string::npos) {
+    throw UsageError("option -t/--mgmtport: invalid integer value '" + text + "'");
+  }
+  const bool negative = text[0] == '-';
+  unsigned long long magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned>(text[i] - '0');
+    if (magnitude > (ULLONG_MAX - digit) / 10) {
+      magnitude = ULLONG_MAX;
+      break;
+    }
+    magnitude = magnitude * 10 + digit;
+  }
+  if (negative) return magnitude > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MIN
+                                                                              : -static_cast<long long>(magnitude);
+  return magnitude > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX
+                                                                : static_cast<long long>(magnitude);
+}
+
+const char* request_flag(RequestType t) {
+  return t == RequestType::write ? "--write" : t == RequestType::sub ? "--sub" : "--read";
+}
+
+// --read, --write and --sub exclude one another; repeating the same one is
+// harmless.
+void choose_request(Args& args, std::optional<RequestType>& chosen, RequestType t) {
+  if (chosen && *chosen != t) {
+    throw UsageError(std::string("option ") + request_flag(t) + " not allowed with " +
+                     request_flag(*chosen));
+  }
+  chosen = t;
+  args.request = t;
+}
+
+Args parse_args(int argc, char** argv) {
+  std::vector<option> longopts;
+  for (const auto& o : kOptions) {
+    longopts.push_back({o.name, o.value ? required_argument : no_argument, nullptr, o.id});
+  }
+  longopts.push_back({nullptr, 0, nullptr, 0});
+  // getopt_long reorders the array it is given; keep the caller's intact.
+  std::vector<char*> argv_copy(argv, argv + argc);
+  argv_copy.push_back(nullptr);
+
+  Args args;
+  std::optional<RequestType> chosen;
+  opterr = 0;  // the messages are ours, with the usage text
+  optind = 0;  // restart the scan (glibc and mingw-w64 both honour 0)
+  // ':' first: a missing value is reported as ':' instead of '?'.
+  for (;;) {
+    const int c = getopt_long(argc, argv_copy.data(), ":ht:k:d", longopts.data(), nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'h': args.help = true; return args;
+      case 't': args.mgmtport = parse_port(optarg); break;
+      case 'k': args.key = std::string(optarg); break;
+      case 'd': args.debug = true; break;
+      case kRaw: args.raw = true; break;
+      case kOrderby: args.orderby = std::string(optarg); break;
+      case kRead: choose_request(args, chosen, RequestType::read); break;
+      case kWrite: choose_request(args, chosen, RequestType::write); break;
+      case kSub: choose_request(args, chosen, RequestType::sub); break;
+      default:
+        throw UsageError(option_error(optopt, optind > 0 ? argv_copy[optind - 1] : nullptr));
+    }
+  }
+  if (optind >= argc) throw UsageError("the following arguments are required: cmd");
+  args.cmd = argv_copy[optind];
+  args.args.assign(argv_copy.begin() + optind + 1, argv_copy.begin() + argc);
+  return args;
+}
+
+// ---- output and interrupts -----------------------------------------------
+
+// An interrupt ends the run at once with status 1, except while text is
+// being written: then it waits until that text is out and flushed, so an
+// event is never cut in half.
+std::atomic<int> g_writing{0};
+std::atomic<int> g_interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
+
+extern "C" void on_interrupt(int) {
+  if (g_writing.load()) {
+    g_interrupted.store(1);
+    return;
+  }
+  static const char message[] = "interrupted\n";
+  (void)!::write(2, message, sizeof message - 1);
+  std::_Exit(1);
+}
+
+// Installs the interrupt handler for the run and puts back the previous one.
+class InterruptGuard {
+ public:
+  InterruptGuard() : previous_(std::signal(SIGINT, on_interrupt)) {
+    g_writing = 0;
+    g_interrupted = 0;
+  }
+  ~InterruptGuard() { std::signal(SIGINT, previous_); }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  void (*previous_)(int);
+};
+
+// Writes text to stdout and flushes it; a failed write (a full disk, a
+// closed pipe) is a failure, never a silent success.
+void print_now(const std::string& text) {
+  g_writing = 1;
+  std::cout << text;
+  std::cout.flush();
+  g_writing = 0;
+  if (!std::cout) throw Failure("cannot write to standard output");
+  if (g_interrupted) throw Failure("interrupted");
+}
+
+// ---- handlers ----------------------------------------------------------
+
+const Rows& rows_of(const CallOutcome& outcome, const std::string& cmd) {
+  if (outcome.subscribed) {
+    throw ProtocolError("the edge answered \"" + cmd + "\" with a subscription instead of rows");
+  }
+  return outcome.rows;
+}
+
+std::string table_of(JsonUDP& client, const Args& args, const std::string& cmd,
+                     const std::vector<std::string>& columns) {
+  return str_table(rows_of(client.read(cmd), cmd), columns, args.orderby);
+}
+
+// The help listing's line format: the first text padded to 12 characters
+// (a longer one written whole), a blank, the second text.
+std::string listing_line(const std::string& name, const std::string& help) {
+  const std::size_t length = utf8::length(name);
+  return name + std::string(length < 12 ? 12 - length : 0, ' ') + " " + help + "\n";
+}
+
+const Row& help_member(const Row& row, const char* name) {
+  auto it = row.find(name);
+  if (it == row.end()) {
+    throw ProtocolError(std::string("help row without \"") + name + "\": " + debug_line(row));
+  }
+  return *it;
+}
+
+std::string outcome_json(const CallOutcome& outcome) {
+  if (outcome.subscribed) return "true";
+  return json_dumps(nlohmann::json(outcome.rows));
+}
+
+}  // namespace
+
+const std::vector<Subcmd> subcmds = {
+    {"supernodes", "Show the list of supernodes", subcmd_show_supernodes},
+    {"edges", "Show the list of edges/peers", subcmd_show_edges},
+    {"help", "Show available commands", subcmd_show_help},
+};
+
+std::string subcmd_show_supernodes(JsonUDP& client, const Args& args) {
+  return table_of(client, args, "supernodes", {"version", "current", "macaddr", "sockaddr", "uptime"});
+}
+
+std::string subcmd_show_edges(JsonUDP& client, const Args& args) {
+  return table_of(client, args, "edges", {"mode", "ip4addr", "macaddr", "sockaddr", "desc"});
+}
+
+std::string subcmd_show_help(JsonUDP& client, const Args&) {
+  std::string out = "Commands with pretty-printed output:\n\n";
+  for (const auto& s : subcmds) out += listing_line(s.name, s.help);
+  out += "\nPossble remote commands:\n";
+  out += "(those without a pretty-printer will pass-through)\n\n";
+  for (const Row& row : rows_of(client.read("help"), "help")) {
+    out += listing_line(text_form::cell(help_member(row, "cmd")),
+                        text_form::cell(help_member(row, "help")));
+  }
+  return out;
+}
+
+std::string subcmd_default(JsonUDP& client, const Args& args) {
+  std::string cmdline = args.cmd;
+  for (const auto& a : args.args) cmdline += " " + a;
+  switch (args.request) {
+    case RequestType::write:
+      return outcome_json(client.write(cmdline));
+    case RequestType::read:
+      return outcome_json(client.read(cmdline));
+    case RequestType::sub:
+      break;
+  }
+  if (!args.on_event) throw Failure("a subscription needs somewhere to print its events");
+  const CallOutcome outcome = client.sub(cmdline);
+  // Rows that come with an accepted subscription are not printed.
+  if (!outcome.subscribed && outcome.rows.empty()) throw ProtocolError("Could not subscribe");
+  for (;;) args.on_event(json_dumps(client.readevent()) + "\n");
+}
+
+namespace {
+
+Handler handler_for(const Args& args) {
+  if (!args.raw) {
+    for (const auto& s : subcmds) {
+      if (args.cmd == s.name) return s.handler;
+    }
+  }
+  return subcmd_default;
+}
+
+int run(Args& args) {
+  // An integer too large for the client is no port; the message is the one
+  // the socket layer gives for the others.
+  if (args.mgmtport < INT_MIN || args.mgmtport > INT_MAX) {
+    throw SocketError("port " + std::to_string(args.mgmtport) +
+                      " is not a UDP port number (0 to 65535)");
+  }
+  JsonUDP client(static_cast<int>(args.mgmtport));
+  client.debug = args.debug;
+  client.key = args.key;
+  // Debug rows and events go out as they come, so an interrupt loses none.
+  client.debug_sink = [](const std::string& line) { print_now(line + "\n"); };
+  args.on_event = print_now;
+  print_now(handler_for(args)(client, args) + "\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  try {
+    args = parse_args(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << kUsage << kProgram << ": error: " << e.what() << "\n";
+    return 2;
+  }
+  InterruptGuard guard;
+  try {
+    if (args.help) {
+      print_now(help_text());
+      return 0;
+    }
+    return run(args);
+  } catch (const Timeout& e) {
+    std::cout << e.what() << "\n";
+    std::cout.flush();
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace netcat

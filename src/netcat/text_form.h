@@ -1,0 +1,46 @@
+// Internal: how single values are written as text, shared by the JSON
+// writer, the text tables and the help listing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace netcat::text_form {
+
+// A fraction in the shortest decimal form that reads back as the same
+// double. It always shows a "." or an exponent ("100.0", "1e-05", "-0.0"),
+// so a JSON reader takes it back as a fraction, not an integer. Values that
+// JSON cannot express (infinities, NaN) are written "null"; parsed JSON
+// never holds them.
+std::string fraction(double value);
+
+// The characters (code points) of UTF-8 text; throws netcat::Failure when
+// the text is not well-formed UTF-8.
+std::u32string code_points(std::string_view text);
+
+// The first `count` characters of well-formed UTF-8 text.
+std::string_view first_chars(std::string_view text, std::size_t count);
+
+// Text made safe for one line of a terminal: C0 control characters, DEL and
+// the C1 controls (U+0080..U+009F, which some terminals obey as escape
+// sequences) become JSON-style escapes ("\n", "\t", "\u001b"); everything
+// else is kept as it is.
+std::string one_line(std::string_view text);
+
+// How a value is written in a table cell or the help listing: text as
+// one_line() gives it, fractions as fraction() does, integers in decimal,
+// true, false and null as such, arrays and objects as compact JSON on one
+// line.
+std::string cell(const nlohmann::json& value);
+
+// Appends "\u" and the four lower-case hex digits of a UTF-16 unit.
+void append_u_escape(std::string& out, char32_t unit);
+
+// The letter of JSON's short escape for a character ('n' for a line
+// feed, ...), or 0 when it has none.
+char short_escape(char32_t cp);
+
+}  // namespace netcat::text_form
