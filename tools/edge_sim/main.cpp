@@ -1,0 +1,63 @@
+// tolvexa-edge-sim: a stand-in for the edge daemon's management port, for
+// tests, benchmarks and demos. The only place that prints failures.
+#include <csignal>
+#include <ctime>
+#include <iostream>
+
+#include "netcat.h"
+#include "options.h"
+#include "server.h"
+#include "sim_error.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+extern "C" void on_signal(int) { g_stop = 1; }
+
+edge_sim::EdgeState initial_state(const edge_sim::Settings& s) {
+  edge_sim::EdgeState state;
+  if (s.rows_file) {
+    state.peers = edge_sim::peers_from_file(*s.rows_file);
+  } else if (s.peers) {
+    state.peers = edge_sim::generated_peers(*s.peers);
+  } else {
+    state.peers = edge_sim::demo_peers();
+  }
+  state.key = s.key;
+  state.started = static_cast<std::int64_t>(std::time(nullptr));
+  state.event_interval_ms = s.event_interval_ms;
+  return state;
+}
+
+int run(const std::vector<std::string>& args) {
+  const edge_sim::Settings settings = edge_sim::parse_command_line(args);
+  if (settings.help) {
+    std::cout << edge_sim::usage_text() << std::flush;
+    return 0;
+  }
+  edge_sim::Server server(settings, initial_state(settings),
+                          [](const std::string& line) { std::cerr << line << std::endl; });
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+  // Scripts and tests read the port from this line, so it is the only
+  // thing on stdout and goes out at once.
+  std::cout << "tolvexa-edge-sim listening on 127.0.0.1:" << server.port() << std::endl;
+  server.run(g_stop);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const edge_sim::UsageError& e) {
+    std::cerr << "tolvexa-edge-sim: " << e.what() << "\n"
+              << "Try 'tolvexa-edge-sim --help' for the options.\n";
+    return 2;
+  } catch (const std::exception& e) {  // SimError, and socket failures of the system
+    std::cerr << "tolvexa-edge-sim: " << e.what() << "\n";
+    return 1;
+  }
+}
