@@ -291,7 +291,8 @@ std::string subcmd_show_help(JsonUDP& client, const Args&) {
   for (const auto& s : subcmds) out += listing_line(s.name, s.help);
   out += "\nPossble remote commands:\n";
   out += "(those without a pretty-printer will pass-through)\n\n";
-  for (const Row& row : rows_of(client.read("help"), "help")) {
+  const CallOutcome outcome = client.read("help");
+  for (const Row& row : rows_of(outcome, "help")) {
     out += listing_line(text_form::cell(help_member(row, "cmd")),
                         text_form::cell(help_member(row, "help")));
   }

@@ -1,0 +1,332 @@
+// End to end: the tolvexa-query executable against a scripted edge,
+// checking stdout, stderr, the exit status and the request datagrams.
+#include <gtest/gtest.h>
+
+#include "netcat.h"
+#include "query_support.h"
+
+namespace {
+
+using cli_test::query;
+using cli_test::request_texts;
+using nlohmann::json;
+using testing_support::Action;
+using testing_support::answer;
+using testing_support::pause;
+using testing_support::reply;
+using testing_support::Request;
+using testing_support::ScriptedEdge;
+using testing_support::send;
+
+const std::vector<json> kEdges = {
+    json::parse(R"({"mode": "p2p", "ip4addr": "10.0.0.2/24", "macaddr": "02:00:00:00:00:02",
+                    "sockaddr": "192.0.2.7:7654", "desc": "办公室", "last_seen": 1700000000})"),
+    json::parse(R"({"mode": "pSp", "ip4addr": "10.0.0.10/24", "macaddr": "02:00:00:00:00:0A",
+                    "sockaddr": "198.51.100.20:50000", "desc": "nas", "purgeable": 1})"),
+};
+
+// Widths come from the values alone: "mode" and "desc" are cut to three.
+const char kEdgesTable[] =
+    "mod ip4addr      macaddr           sockaddr            des \n"
+    "p2p 10.0.0.2/24  02:00:00:00:00:02 192.0.2.7:7654      办公室 \n"
+    "pSp 10.0.0.10/24 02:00:00:00:00:0A 198.51.100.20:50000 nas \n"
+    "\n";
+
+ScriptedEdge::Script rows_script(std::vector<json> rows) {
+  return [rows](const Request& r) { return answer(r.tag, rows); };
+}
+
+TEST(Query, EdgesTable) {
+  ScriptedEdge edge(rows_script(kEdges));
+  const auto o = query(edge, {"edges"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, kEdgesTable);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(request_texts(edge), std::vector<std::string>{"r 0 edges"});
+}
+
+TEST(Query, SupernodesTableSortedWithIntegersRightAligned) {
+  ScriptedEdge edge(rows_script({
+      json::parse(R"({"version": "3.1", "current": 1, "macaddr": "02:AA:00:00:00:01",
+                      "sockaddr": "203.0.113.1:7777", "uptime": 1234567})"),
+      json::parse(R"({"version": "3.0.1", "current": 0, "macaddr": "02:AA:00:00:00:02",
+                      "sockaddr": "203.0.113.2:7777", "uptime": 42})"),
+  }));
+  const auto o = query(edge, {"supernodes", "--orderby", "uptime"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out,
+            "versi c macaddr           sockaddr         uptime  \n"
+            "3.0.1 0 02:AA:00:00:00:02 203.0.113.2:7777      42 \n"
+            "3.1   1 02:AA:00:00:00:01 203.0.113.1:7777 1234567 \n"
+            "\n");
+  EXPECT_EQ(request_texts(edge), std::vector<std::string>{"r 0 supernodes"});
+}
+
+// How the command line becomes the request, and what is printed.
+struct RequestCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string request;
+  std::string out;
+  bool subscribe_reply = false;  // the edge answers "subscribe" instead of rows
+};
+
+const char kEdgesJson[] =
+    "[\n"
+    "    {\n"
+    "        \"desc\": \"\\u529e\\u516c\\u5ba4\", \n"
+    "        \"ip4addr\": \"10.0.0.2/24\", \n"
+    "        \"last_seen\": 1700000000, \n"
+    "        \"macaddr\": \"02:00:00:00:00:02\", \n"
+    "        \"mode\": \"p2p\", \n"
+    "        \"sockaddr\": \"192.0.2.7:7654\"\n"
+    "    }, \n"
+    "    {\n"
+    "        \"desc\": \"nas\", \n"
+    "        \"ip4addr\": \"10.0.0.10/24\", \n"
+    "        \"macaddr\": \"02:00:00:00:00:0A\", \n"
+    "        \"mode\": \"pSp\", \n"
+    "        \"purgeable\": 1, \n"
+    "        \"sockaddr\": \"198.51.100.20:50000\"\n"
+    "    }\n"
+    "]\n";
+
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+
+class QueryRequest : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(QueryRequest, SendsAndPrints) {
+  const RequestCase& c = GetParam();
+  ScriptedEdge edge([&c](const Request& r) {
+    if (c.subscribe_reply) return std::vector<Action>{send(reply(r.tag, "subscribe"))};
+    // Pass-through commands other than "edges" get an empty answer.
+    return answer(r.tag, r.cmdline.rfind("edges", 0) == 0 ? kEdges : std::vector<json>{});
+  });
+  const auto o = query(edge, c.args);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, c.out);
+  EXPECT_EQ(request_texts(edge), std::vector<std::string>{c.request});
+}
+
+const RequestCase kRequestCases[] = {
+    {"write_on_a_table_command_still_reads", {"--write", "edges"}, "r 0 edges", kEdgesTable},
+    {"args_of_a_table_command_are_not_sent", {"edges", "x", "y"}, "r 0 edges", kEdgesTable},
+    {"raw_edges_as_json", {"--raw", "edges"}, "r 0 edges", kEdgesJson},
+    {"other_letter_case_passes_through", {"Edges"}, "r 0 Edges", "[]\n"},
+    {"pass_through_with_two_args", {"verbose", "1", "2"}, "r 0 verbose 1 2", "[]\n"},
+    {"write_pass_through", {"--write", "verbose", "3"}, "w 0 verbose 3", "[]\n"},
+    {"key_in_the_options_field", {"-k", "s3cr:t", "edges"}, "r 0:1:s3cr:t edges", kEdgesTable},
+    {"empty_key_counts_as_present", {"--key=", "stats"}, "r 0:1: stats", "[]\n"},
+    {"unique_beginnings_of_long_options", {"--wr", "--ra", "--k", "pw", "edges"}, "w 0:1:pw edges",
+     kEdgesJson},
+    {"options_between_args", {"verbose", "--write", "4"}, "w 0 verbose 4", "[]\n"},
+    {"double_dash_ends_options", {"--", "verbose", "-1"}, "r 0 verbose -1", "[]\n"},
+    {"subscribe_reply_to_a_read_prints_true", {"stats"}, "r 0 stats", "true\n", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, QueryRequest, ::testing::ValuesIn(kRequestCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Query, DebugRowsComeBeforeTheTable) {
+  ScriptedEdge edge(rows_script(kEdges));
+  const auto o = query(edge, {"-d", "edges"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, netcat::debug_line(kEdges[0]) + "\n" + netcat::debug_line(kEdges[1]) + "\n" +
+                       kEdgesTable);
+}
+
+TEST(Query, HelpListing) {
+  ScriptedEdge edge(rows_script({
+      json{{"cmd", "edges"}, {"help", "List the peers"}},
+      json{{"cmd", "a_very_long_command"}, {"help", "Longer than twelve"}},
+      json{{"cmd", "日志"}, {"help", "tab\there"}},
+  }));
+  const auto o = query(edge, {"help", "--orderby", "cmd"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "Commands with pretty-printed output:\n"
+            "\n"
+            "supernodes   Show the list of supernodes\n"
+            "edges        Show the list of edges/peers\n"
+            "help         Show available commands\n"
+            "\n"
+            "Possble remote commands:\n"
+            "(those without a pretty-printer will pass-through)\n"
+            "\n"
+            "edges        List the peers\n"
+            "a_very_long_command Longer than twelve\n"
+            "日志           tab\\there\n"
+            "\n");
+  EXPECT_EQ(request_texts(edge), std::vector<std::string>{"r 0 help"});
+}
+
+// Failures: status 1; the timeout's message on stdout, all others on stderr.
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<std::vector<Action>(const Request&)> script;
+  std::string err;  // expected stderr, or a part of it when partial
+  bool partial = false;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class QueryFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(QueryFailure, EndsWithStatusOneOnStderr) {
+  const FailureCase& c = GetParam();
+  ScriptedEdge edge(c.script);
+  const auto o = query(edge, c.args);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  if (c.partial) {
+    EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+  } else {
+    EXPECT_EQ(o.err, c.err);
+  }
+}
+
+const FailureCase kFailureCases[] = {
+    {"error_reply", {"edges"},
+     [](const Request& r) { return std::vector<Action>{send(reply(r.tag, "error", {{"error", "badauth"}}))}; },
+     "Error: badauth\n"},
+    {"type_out_of_place", {"stats"},
+     [](const Request& r) {
+       return std::vector<Action>{send(reply(r.tag, "begin")), send(reply(r.tag, "event"))};
+     },
+     "Unknown data type event from edge\n"},
+    {"table_command_given_a_subscription", {"edges"},
+     [](const Request& r) { return std::vector<Action>{send(reply(r.tag, "subscribe"))}; },
+     "subscription", true},
+    {"help_row_without_help", {"help"},
+     [](const Request& r) { return answer(r.tag, {json{{"cmd", "x"}}}); },
+     "help row without \"help\"", true},
+    {"subscription_without_rows", {"--sub", "peer"},
+     [](const Request& r) { return answer(r.tag, {}); },
+     "Could not subscribe\n"},
+    {"port_beyond_the_udp_range", {"-t", "70000", "edges"},
+     [](const Request& r) { return answer(r.tag, {}); }, "70000", true},
+    {"negative_port", {"-t", "-1", "edges"},
+     [](const Request& r) { return answer(r.tag, {}); }, "-1", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, QueryFailure, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Query, TimeoutMessageGoesToStdout) {
+  ScriptedEdge edge([](const Request&) { return std::vector<Action>{}; });
+  const auto o = query(edge, {"edges"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "");
+  ASSERT_FALSE(o.out.empty());
+  EXPECT_EQ(o.out.back(), '\n');
+  EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "one line: " << o.out;
+}
+
+TEST(Query, NothingListeningIsASocketFailure) {
+  int port;
+  {
+    ScriptedEdge gone([](const Request&) { return std::vector<Action>{}; });
+    port = gone.port();
+  }
+  const auto o = cli_test::run(cli_test::kQuery, {"-t", std::to_string(port), "edges"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_NE(o.err, "");
+}
+
+// Subscriptions print each event as JSON; they end only by a failure (here
+// a datagram that is no event), keeping what was printed.
+struct SubscriptionCase {
+  const char* name;
+  std::vector<json> accept_rows;  // empty: a "subscribe" reply
+};
+
+void PrintTo(const SubscriptionCase& c, std::ostream* os) { *os << c.name; }
+
+class QuerySubscription : public ::testing::TestWithParam<SubscriptionCase> {};
+
+TEST_P(QuerySubscription, PrintsEventsUntilAFailure) {
+  const auto& c = GetParam();
+  ScriptedEdge edge([&c](const Request& r) {
+    std::vector<Action> acts =
+        c.accept_rows.empty() ? std::vector<Action>{send(reply(r.tag, "subscribe"))} : answer(r.tag, c.accept_rows);
+    acts.push_back(pause(50));
+    acts.push_back(send(reply(r.tag, "event", {{"desc", "é𝄞"}, {"n", 1}})));
+    acts.push_back(send(reply("77", "event", {{"n", 2.5}})));
+    acts.push_back(send(reply(r.tag, "row", {{"n", 3}})));
+    return acts;
+  });
+  const auto o = query(edge, {"--sub", "peer", "--orderby", "x"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out,
+            "{\n    \"desc\": \"\\u00e9\\ud834\\udd1e\", \n    \"n\": 1\n}\n"
+            "{\n    \"n\": 2.5\n}\n");
+  EXPECT_NE(o.err.find("event"), std::string::npos) << o.err;
+  EXPECT_EQ(request_texts(edge), std::vector<std::string>{"s 0 peer"});
+}
+
+const SubscriptionCase kSubscriptionCases[] = {
+    {"accepted_by_subscribe_reply", {}},
+    {"accepted_by_rows_which_are_not_printed", {json{{"peer", "x"}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuerySubscription, ::testing::ValuesIn(kSubscriptionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Usage errors: status 2, usage and error on stderr, nothing sent.
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string error;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class QueryUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(QueryUsage, EndsWithStatusTwo) {
+  const auto& c = GetParam();
+  ScriptedEdge edge(rows_script({}));
+  const auto o = query(edge, c.args);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err.rfind("usage: tolvexa-query ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("tolvexa-query: error: " + c.error + "\n"), std::string::npos) << o.err;
+  EXPECT_TRUE(edge.requests().empty());
+}
+
+const UsageCase kUsageCases[] = {
+    {"missing_cmd", {"-d"}, "the following arguments are required: cmd"},
+    {"ambiguous_beginning", {"--r", "edges"}, "ambiguous option '--r' could match --raw, --read"},
+    {"unknown_long_option", {"--verbose", "edges"}, "unrecognized option '--verbose'"},
+    {"unknown_short_option", {"-x", "edges"}, "unrecognized option '-x'"},
+    {"two_request_flags", {"--read", "--write", "x"}, "option --write not allowed with --read"},
+    {"port_not_an_integer", {"-t", "56x", "edges"}, "option -t/--mgmtport: invalid integer value '56x'"},
+    {"value_missing", {"edges", "--orderby"}, "option --orderby needs a value"},
+    {"value_given_to_a_flag", {"--sub=1", "x"}, "option --sub takes no value"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, QueryUsage, ::testing::ValuesIn(kUsageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Query, HelpOptionOnStdout) {
+  for (const char* flag : {"-h", "--he"}) {
+    const auto o = cli_test::run(cli_test::kQuery, {"edges", flag});
+    EXPECT_EQ(o.status, 0) << flag;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out.rfind("usage: tolvexa-query ", 0), 0u);
+    for (const char* text :
+         {"\nQuery the running local quorin edge\n", "Command to run (try \"help\" for list)",
+          "Optional args for the command", "Management Port (default=5644)",
+          "Password for mgmt commands", "Also show raw internal data",
+          "Force cmd to avoid any pretty printing", "Hint to a pretty printer on how to sort",
+          "Make a read request (default)", "Make a write request (only to non prettyprinted cmds)",
+          "Make a subscribe request"}) {
+      EXPECT_NE(o.out.find(text), std::string::npos) << text;
+    }
+  }
+}
+
+}  // namespace

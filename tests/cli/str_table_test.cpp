@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "netcat.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct TableCase {
+  const char* name;
+  const char* rows;  // a JSON array of rows
+  std::vector<std::string> columns;
+  std::optional<std::string> orderby;
+  std::string expected;
+};
+
+netcat::Rows parse_rows(const char* text) { return json::parse(text).get<netcat::Rows>(); }
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+
+class StrTable : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(StrTable, Renders) {
+  const TableCase& c = GetParam();
+  EXPECT_EQ(netcat::str_table(parse_rows(c.rows), c.columns, c.orderby), c.expected);
+}
+
+const TableCase kTableCases[] = {
+    {"header_cut_and_padded", R"([{"mode": "p2p", "ip4addr": "10.0.0.1/24"}])",
+     {"mode", "ip4addr"}, std::nullopt,
+     "mod ip4addr     \n"
+     "p2p 10.0.0.1/24 \n"},
+    {"no_rows_header_in_full", "[]", {"mode", "ip4addr"}, std::nullopt, "mode ip4addr \n"},
+    {"absent_and_empty_columns_one_wide", R"([{"a": "x", "desc": ""}])", {"a", "desc", "zz"},
+     std::nullopt,
+     "a d z \n"
+     "x     \n"},
+    {"integers_right_aligned", R"([{"current": 1, "uptime": 1234567}, {"current": 0, "uptime": 89}])",
+     {"current", "uptime"}, std::nullopt,
+     "c uptime  \n"
+     "1 1234567 \n"
+     "0      89 \n"},
+    // Widths count characters: 2-byte, 3-byte and 4-byte (beyond 16 bits)
+    // UTF-8; a header is cut by characters too.
+    {"widths_count_characters",
+     R"([{"désc": "café", "n": 1}, {"désc": "𝄞x", "n": 22}, {"désc": "日", "n": -3}])",
+     {"désc", "n"}, std::nullopt,
+     "désc n  \n"
+     "café  1 \n"
+     "𝄞x   22 \n"
+     "日    -3 \n"},
+    {"header_cut_inside_multibyte_name", R"([{"日本語": "ab"}])", {"日本語"}, std::nullopt,
+     "日本 \n"
+     "ab \n"},
+    // Fractions right-aligned like integers; words, arrays and objects
+    // left-aligned; control characters escaped so the row stays one line.
+    {"other_kinds_of_values",
+     R"([{"v": 0.5}, {"v": true}, {"v": null}, {"v": [1, "é"]}, {"v": {"b": 1}},
+         {"v": "a\nb\u001b\u009b"}, {"v": 100.0}, {"w": 1}])",
+     {"v"}, std::nullopt,
+     "v                \n"
+     "             0.5 \n"
+     "true             \n"
+     "null             \n"
+     "[1,\"é\"]          \n"
+     "{\"b\":1}          \n"
+     "a\\nb\\u001b\\u009b \n"
+     "           100.0 \n"
+     "                 \n"},
+    {"orderby_member_no_row_has_keeps_order", R"([{"a": "z"}, {"a": "y"}])", {"a"}, "nothing",
+     "a \n"
+     "z \n"
+     "y \n"},
+    // Missing members count as 0 and so come before every text, in the
+    // answer's order; a beginning orders before the longer text; texts by
+    // code points (U+FF5A before U+1D11E, unlike UTF-16 order).
+    {"orderby_text_member",
+     R"([{"k": 1, "desc": "b"}, {"k": 2}, {"k": 3, "desc": "ab"}, {"k": 4}, {"k": 5, "desc": "a"},
+         {"k": 6, "desc": "𝄞"}, {"k": 7, "desc": "ｚ"}, {"k": 8, "desc": "Z"}])",
+     {"k"}, "desc",
+     "k \n2 \n4 \n8 \n5 \n3 \n1 \n7 \n6 \n"},
+    // null < numbers (bools as 1/0, missing as 0; ties stable) < texts <
+    // arrays < objects.
+    {"orderby_mixed_kinds",
+     R"([{"k": 1, "v": {"a": 1}}, {"k": 2, "v": [1]}, {"k": 3, "v": "x"}, {"k": 4, "v": 2},
+         {"k": 5, "v": 1.5}, {"k": 6, "v": true}, {"k": 7}, {"k": 8, "v": false}, {"k": 9, "v": -1},
+         {"k": 10, "v": null}, {"k": 11, "v": 0}])",
+     {"k"}, "v",
+     "k  \n10 \n 9 \n 7 \n 8 \n11 \n 6 \n 5 \n 4 \n 3 \n 2 \n 1 \n"},
+    // Integers and fractions compare exactly: 2^53 + 1 is greater than the
+    // fraction 2^53, and the largest unsigned is greater than every signed.
+    {"orderby_exact_number_comparison",
+     R"([{"k": 1, "v": 9007199254740993}, {"k": 2, "v": 9007199254740992.0},
+         {"k": 3, "v": 18446744073709551615}, {"k": 4, "v": -9223372036854775808},
+         {"k": 5, "v": 9007199254740992.5e0}])",
+     {"k"}, "v",
+     "k \n4 \n2 \n5 \n1 \n3 \n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StrTable, ::testing::ValuesIn(kTableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
