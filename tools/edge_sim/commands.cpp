@@ -38,7 +38,13 @@ void read_help(const EdgeState&, std::int64_t, RowsBuilder& out);
 const Command kCommands[] = {
     {"edges", "list the peers this edge knows",
      [](const EdgeState& s, std::int64_t now, RowsBuilder& out) {
-       for (const PeerRow& p : s.peers) out.add_members(row_members(p, now));
+       out.reserve(s.peers.size());
+       std::string members;  // reused: one allocation per row, for the datagram
+       for (const PeerRow& p : s.peers) {
+         members.clear();
+         append_row_members(p, now, members);
+         out.add_members(members);
+       }
      },
      nullptr},
     {"supernodes", "list the supernodes this edge knows",

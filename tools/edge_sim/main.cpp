@@ -40,6 +40,10 @@ int run(const std::vector<std::string>& args) {
                           [](const std::string& line) { std::cerr << line << std::endl; });
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
+#ifdef SIGBREAK
+  // Ctrl+Break: the stop a Windows console can aim at one process group.
+  std::signal(SIGBREAK, on_signal);
+#endif
   // Scripts and tests read the port from this line, so it is the only
   // thing on stdout and goes out at once.
   std::cout << "tolvexa-edge-sim listening on 127.0.0.1:" << server.port() << std::endl;

@@ -188,16 +188,15 @@ std::vector<PeerRow> peers_from_file(const std::string& path) {
   return out;
 }
 
-std::string row_members(const PeerRow& peer, std::int64_t now) {
-  if (!peer.moving_times) return peer.members;
-  std::string out = peer.members;
+void append_row_members(const PeerRow& peer, std::int64_t now, std::string& out) {
+  out += peer.members;
+  if (!peer.moving_times) return;
   for (size_t i = 0; i < 3; ++i) {
     out += ",\"";
     out += kClockNames[i];
     out += "\":";
     out += std::to_string(peer.clocks[i].at(now));
   }
-  return out;
 }
 
 std::vector<nlohmann::ordered_json> supernode_rows(std::int64_t now, std::int64_t started) {

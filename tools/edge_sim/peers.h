@@ -40,8 +40,9 @@ std::vector<PeerRow> generated_peers(long n);
 // one reply datagram.
 std::vector<PeerRow> peers_from_file(const std::string& path);
 
-// The row's members as JSON text (no braces), times taken at now.
-std::string row_members(const PeerRow& peer, std::int64_t now);
+// Appends the row's members as JSON text (no braces) to out, times taken
+// at now.
+void append_row_members(const PeerRow& peer, std::int64_t now, std::string& out);
 
 // The supernodes this edge knows; uptimes grow from the simulator's start.
 std::vector<nlohmann::ordered_json> supernode_rows(std::int64_t now, std::int64_t started);

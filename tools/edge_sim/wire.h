@@ -65,6 +65,7 @@ Answer subscribe_answer(const std::string& tag);
 class RowsBuilder {
  public:
   explicit RowsBuilder(std::string tag);
+  void reserve(std::size_t rows) { answer_.datagrams.reserve(rows + 2); }
   void add_members(std::string_view members);
   void add(const nlohmann::ordered_json& row);
   Answer finish();
