@@ -325,7 +325,7 @@ class WireWatcher {
   netcat::detail::UdpSocket sock_;
 };
 
-TEST(EdgeSimFaults, EachSwitchPutsItsDatagramsWhereItSays) {
+TEST(EdgeSimWire, EachFaultSwitchPutsItsDatagramsWhereItSays) {
   struct Case {
     std::vector<std::string> args;
     const char* second_answer;  // to "r 2 verbose", after "r 1 verbose" was answered
@@ -352,7 +352,7 @@ TEST(EdgeSimFaults, EachSwitchPutsItsDatagramsWhereItSays) {
   }
 }
 
-TEST(EdgeSimFaults, SeededDropIsRepeatableAndLosesSome) {
+TEST(EdgeSimWire, SeededDropIsRepeatableAndLosesSome) {
   std::string shapes[2];
   for (std::string& shape : shapes) {
     RunningSim sim({"--peers", "30", "--drop", "0.3", "--seed", "42"});
