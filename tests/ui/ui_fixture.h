@@ -1,0 +1,110 @@
+// Shared pieces of the window tests: a scripted edge on the shared client's
+// port, peer rows, and reading what the view shows.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QHeaderView>
+#include <QPoint>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QStringList>
+#include <QTimer>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "scripted_edge.h"
+#include "ui_statview.h"
+
+namespace ui_test {
+
+using nlohmann::json;
+using testing_support::Action;
+using testing_support::Request;
+
+// A peer row as the edge sends it, members the monitor does not read included.
+inline json peer(const std::string& desc, const std::string& mode, const std::string& ip,
+                 json last_seen, const std::string& mac = "02:00:00:00:00:01",
+                 const std::string& sockaddr = "192.0.2.1:7777") {
+  return json{{"desc", desc},         {"mode", mode},       {"macaddr", mac},
+              {"ip4addr", ip},        {"sockaddr", sockaddr}, {"last_seen", std::move(last_seen)},
+              {"purgeable", 1},       {"local", 0},         {"last_p2p", 1700000000},
+              {"last_sent_query", 0}};
+}
+
+// The edge on 127.0.0.1:5644, answering each request with the current
+// script; by default the rows set last with answerRows().
+class Edge {
+ public:
+  Edge() : edge_([this](const Request& r) { return respond(r); }, 5644) {}
+
+  void answerRows(std::vector<json> rows) {
+    setScript([rows](const Request& r) { return testing_support::answer(r.tag, rows); });
+  }
+  void setScript(testing_support::ScriptedEdge::Script script) {
+    std::lock_guard<std::mutex> lock(mu_);
+    script_ = std::move(script);
+  }
+  std::size_t requestCount() const { return edge_.requests().size(); }
+
+ private:
+  std::vector<Action> respond(const Request& r) {
+    std::lock_guard<std::mutex> lock(mu_);
+    return script_ ? script_(r) : std::vector<Action>{};
+  }
+
+  std::mutex mu_;
+  testing_support::ScriptedEdge::Script script_;
+  testing_support::ScriptedEdge edge_;
+};
+
+// A window whose timer is stopped so that only the test triggers refreshes.
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() { window.updateTimer->stop(); }
+
+  Edge edge;
+  ui_statview::Window window;
+};
+
+// Runs fn and returns what it wrote to std::cerr.
+inline std::string captureStderr(const std::function<void()>& fn) {
+  std::ostringstream captured;
+  std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
+  fn();
+  std::cerr.rdbuf(old);
+  return captured.str();
+}
+
+// Texts of one column as the view shows them, top to bottom.
+inline QStringList shownColumn(const ui_statview::Window& w, int column = 0) {
+  QStringList out;
+  const QAbstractItemModel* m = w.clientView->model();
+  for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, column).data().toString();
+  return out;
+}
+
+// The table model currently installed behind the proxy.
+inline QStandardItemModel* tableModel(const ui_statview::Window& w) {
+  return qobject_cast<QStandardItemModel*>(w.clientModel->sourceModel());
+}
+
+inline int ownedTableModels(const ui_statview::Window& w) {
+  return w.findChildren<QStandardItemModel*>(QString(), Qt::FindDirectChildrenOnly).size();
+}
+
+// A left click in the middle of a header section, as a user makes it.
+inline void clickHeader(ui_statview::Window& w, int logicalColumn) {
+  QHeaderView* h = w.clientView->header();
+  const QPoint at(h->sectionViewportPosition(logicalColumn) + h->sectionSize(logicalColumn) / 2,
+                  h->height() / 2);
+  QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+}  // namespace ui_test

@@ -1,0 +1,138 @@
+// The window as it opens: texts, settings, layout, icon, and the timer that
+// drives the refresh.
+#include <atomic>
+
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ui_fixture.h"
+
+namespace ui_test {
+namespace {
+
+TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
+  Edge edge;
+  ui_statview::Window w;
+
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Tolvexa Device Monitor"));
+  EXPECT_EQ(w.size(), QSize(900, 450));
+  EXPECT_EQ(w.clientGroupBox->title(), QStringLiteral("tolvex网络客户端列表(不包括本机)"));
+  EXPECT_EQ(w.filterPatternLabel->text(), QStringLiteral("&搜索:"));
+  EXPECT_EQ(w.filterPatternLabel->buddy(), w.filterPatternLineEdit);
+  EXPECT_TRUE(w.filterPatternLineEdit->text().isEmpty());
+
+  // Every field is owned by the window.
+  for (QObject* o : std::initializer_list<QObject*>{w.clientModel, w.clientGroupBox, w.clientView,
+                                                    w.filterPatternLineEdit, w.filterPatternLabel,
+                                                    w.updateTimer}) {
+    QObject* p = o;
+    while (p != nullptr && p != &w) p = p->parent();
+    EXPECT_EQ(p, &w) << o->metaObject()->className();
+  }
+
+  EXPECT_TRUE(w.clientModel->dynamicSortFilter());
+  EXPECT_EQ(w.clientModel->filterKeyColumn(), -1);
+  EXPECT_EQ(w.clientModel->sortCaseSensitivity(), Qt::CaseSensitive);
+  EXPECT_FALSE(w.clientModel->isSortLocaleAware());
+  EXPECT_EQ(w.clientModel->sortColumn(), 1);
+  EXPECT_EQ(w.clientModel->sortOrder(), Qt::AscendingOrder);
+
+  EXPECT_EQ(w.clientView->model(), w.clientModel);
+  EXPECT_FALSE(w.clientView->rootIsDecorated());
+  EXPECT_TRUE(w.clientView->alternatingRowColors());
+  EXPECT_TRUE(w.clientView->isSortingEnabled());
+  EXPECT_EQ(w.clientView->header()->sortIndicatorSection(), 1);
+  EXPECT_EQ(w.clientView->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+  // Before the first refresh: no headers, no rows.
+  EXPECT_EQ(w.clientView->header()->count(), 0);
+  EXPECT_EQ(w.clientView->model()->rowCount(), 0);
+
+  auto* outer = qobject_cast<QVBoxLayout*>(w.layout());
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->count(), 1);
+  EXPECT_EQ(outer->itemAt(0)->widget(), w.clientGroupBox);
+
+  auto* grid = qobject_cast<QGridLayout*>(w.clientGroupBox->layout());
+  ASSERT_NE(grid, nullptr);
+  struct Cell {
+    QWidget* widget;
+    int row, column, rowSpan, columnSpan;
+  };
+  for (const Cell& c : {Cell{w.clientView, 0, 0, 1, 3}, Cell{w.filterPatternLabel, 1, 0, 1, 1},
+                        Cell{w.filterPatternLineEdit, 1, 1, 1, 2}}) {
+    int row, column, rowSpan, columnSpan;
+    grid->getItemPosition(grid->indexOf(c.widget), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(std::vector<int>({row, column, rowSpan, columnSpan}),
+              std::vector<int>({c.row, c.column, c.rowSpan, c.columnSpan}))
+        << c.widget->metaObject()->className();
+  }
+
+  EXPECT_TRUE(w.updateTimer->isActive());
+  EXPECT_FALSE(w.updateTimer->isSingleShot());
+  EXPECT_EQ(w.updateTimer->interval(), 2000);
+  QTest::qWait(50);
+  EXPECT_EQ(edge.requestCount(), 0u) << "no refresh may run during construction";
+}
+
+TEST(Construction, IconComesFromTheWorkingDirectoryOnly) {
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QApplication::windowIcon().isNull());
+
+  ASSERT_TRUE(QDir::setCurrent(QStringLiteral(TOLVEXA_RESOURCES_DIR)));
+  {
+    ui_statview::Window w;
+    const QList<QSize> sizes = w.windowIcon().availableSizes();
+    for (int s : {16, 24, 32, 48, 256}) EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
+    EXPECT_FALSE(w.windowIcon().pixmap(32, 32).isNull());
+  }
+
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  {
+    ui_statview::Window w;
+    // No image of its own, so the platform shows its default icon.
+    EXPECT_TRUE(w.windowIcon().availableSizes().isEmpty());
+    EXPECT_TRUE(w.windowIcon().pixmap(32, 32).isNull());
+  }
+  QDir::setCurrent(before);
+}
+
+// The timer itself: the first refresh one interval after start-up, a
+// failed tick reported and retried at the next.
+TEST(Timer, RefreshesEveryIntervalAndRetriesAfterAFailure) {
+  Edge edge;
+  std::atomic<int> served{0};
+  edge.setScript([&served](const Request& r) {
+    if (served++ == 0) {
+      return std::vector<Action>{testing_support::send(
+          testing_support::reply(r.tag, "error", {{"error", "not ready"}}))};
+    }
+    return testing_support::answer(r.tag, {peer("alpha", "p2p", "10.0.0.2/24", 0)});
+  });
+
+  ui_statview::Window w;
+  std::string err = captureStderr([&] {
+    QTest::qWait(1800);
+    EXPECT_EQ(edge.requestCount(), 0u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() == 1; }, 700));
+  });
+  EXPECT_NE(err.find("tolvexa-monitor: refresh failed: Error: not ready"), std::string::npos)
+      << err;
+  EXPECT_EQ(w.clientView->header()->count(), 0);
+  EXPECT_TRUE(w.updateTimer->isActive());
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.clientView->model()->rowCount() == 1; }, 2500));
+  EXPECT_EQ(edge.requestCount(), 2u);
+  EXPECT_EQ(shownColumn(w), QStringList{"alpha"});
+}
+
+}  // namespace
+}  // namespace ui_test
