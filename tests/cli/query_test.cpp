@@ -2,8 +2,11 @@
 // checking stdout, stderr, the exit status and the request datagrams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "netcat.h"
 #include "query_support.h"
+#include "udp_socket.h"
 
 namespace {
 
@@ -327,6 +330,33 @@ TEST(Query, HelpOptionOnStdout) {
       EXPECT_NE(o.out.find(text), std::string::npos) << text;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Against the simulator: its demo peers as a table.
+TEST(QuerySimulator, EdgesTableOfTheDemoPeers) {
+  int free_port;
+  {
+    netcat::detail::UdpSocket probe;
+    probe.bind("127.0.0.1", 0);
+    free_port = probe.local_port();
+  }
+  const std::string port = std::to_string(free_port);
+  cli_test::Child sim(TOLVEXA_EDGE_SIM_PATH, {"--port", port});
+  ASSERT_TRUE(sim.wait_for_stdout("listening on 127.0.0.1:" + port, 10000));
+
+  const auto o = cli_test::run(cli_test::kQuery, {"-t", port, "edges", "--orderby", "desc"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  ASSERT_GE(o.out.size(), 3u);
+  EXPECT_EQ(o.out.rfind("mod ip4addr ", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("王伟的笔记本"), std::string::npos) << o.out;
+  // A header, a line per demo peer, and the empty line that ends the output.
+  EXPECT_GT(std::count(o.out.begin(), o.out.end(), '\n'), 3);
+  EXPECT_EQ(o.out.substr(o.out.size() - 3), " \n\n");
 }
 
 }  // namespace
