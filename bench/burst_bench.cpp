@@ -42,7 +42,7 @@ void report(const char* label, int port, int limit_bytes) {
   for (int i = 0; i < kRuns; ++i) {
     Result r = burst(port, limit_bytes);
     rows.push_back(r.rows);
-    complete += r.complete;
+    complete += r.complete && r.rows == kRows;
   }
   {
     netcat::JsonUDP probe(port);
@@ -61,7 +61,7 @@ int main() {
   bench::SimProcess sim(TOLVEXA_EDGE_SIM, {"--port", "0", "--peers", std::to_string(kRows)});
   std::printf("burst: %d rows sent back to back, %d runs each\n", kRows, kRuns);
   std::printf("%-34s %13s %8s %8s %8s %8s %8s\n", "receive buffer", "granted", "min", "median",
-              "max", "whole", "median");
+              "max", "all rows", "median");
   report("as the client asks (8 MiB)", sim.port(), 0);
   report("limited to 256 KiB", sim.port(), 256 * 1024);
   return 0;

@@ -23,6 +23,14 @@ class SimProcess {
   int port_ = 0;
 };
 
+// Runs a program to its end; returns its exit status (-1 when it died of a
+// signal) and what it wrote on stdout.
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+RunResult run_capture(const std::string& exe, const std::vector<std::string>& args);
+
 // Resident set size of this process, in KiB.
 long rss_kib();
 

@@ -1,0 +1,134 @@
+// The cost of fetching the peer list, side by side in one run:
+//   floor   a raw receive loop: sends the request and counts datagrams until
+//           the "end", decoding nothing
+//   read    JsonUDP::read("edges") in this process
+//   table   `tolvexa-query edges` as a whole process
+//   raw     `tolvexa-query --raw edges` as a whole process (JSON output)
+// Every run must bring every row; the figures are medians of interleaved
+// runs, and the ratios are against the floor of the same run.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "netcat.h"
+#include "sim_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 9;
+
+// Counts reply datagrams up to and including "end"; returns the rows.
+int floor_fetch(int port, int tag) {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  int bytes = 8 * 1024 * 1024;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  timeval tv{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
+  std::string request = "r " + std::to_string(tag) + " edges";
+  sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  char buf[2048];
+  int datagrams = 0;
+  static const char kEnd[] = "\"_type\":\"end\"";
+  for (;;) {
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n < 0) {
+      close(fd);
+      throw std::runtime_error("floor: no \"end\" within 1 s");
+    }
+    ++datagrams;
+    if (memmem(buf, static_cast<size_t>(n), kEnd, sizeof kEnd - 1)) break;
+  }
+  close(fd);
+  return datagrams - 2;  // less "begin" and "end"
+}
+
+int count_lines_starting(const std::string& text, const std::string& prefix) {
+  int count = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (text.compare(pos, prefix.size(), prefix) == 0) ++count;
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  return count;
+}
+
+int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+struct Method {
+  const char* name;
+  std::function<int()> fetch;  // returns the rows that arrived
+  std::vector<double> ms;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+bool measure(int peers) {
+  bench::SimProcess sim(TOLVEXA_EDGE_SIM, {"--port", "0", "--peers", std::to_string(peers)});
+  const std::string port = std::to_string(sim.port());
+  netcat::JsonUDP client(sim.port());
+  int tag = 500;
+  std::vector<Method> methods = {
+      {"floor (raw receive loop)", [&] { return floor_fetch(sim.port(), tag++); }, {}},
+      {"JsonUDP::read in process", [&] { return static_cast<int>(client.read("edges").rows.size()); }, {}},
+      {"tolvexa-query edges", [&] {
+         auto r = bench::run_capture(TOLVEXA_QUERY, {"-t", port, "edges"});
+         return r.status == 0 ? lines(r.out) - 2 : -1;  // less header and final empty line
+       }, {}},
+      {"tolvexa-query --raw edges", [&] {
+         auto r = bench::run_capture(TOLVEXA_QUERY, {"-t", port, "--raw", "edges"});
+         return r.status == 0 ? count_lines_starting(r.out, "    {") : -1;
+       }, {}},
+  };
+  bool all_rows = true;
+  for (int run = 0; run < kRuns + 1; ++run) {
+    for (auto& m : methods) {
+      auto start = Clock::now();
+      int rows = m.fetch();
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (rows != peers) {
+        std::printf("  %s: %d of %d rows arrived\n", m.name, rows, peers);
+        all_rows = false;
+      }
+      if (run > 0) m.ms.push_back(ms);  // the first round warms caches up
+    }
+  }
+  const double floor_ms = median(methods[0].ms);
+  const double goals[] = {1.0, 0.0, 1.5, 2.0};
+  std::printf("%d peers (median of %d runs)\n", peers, kRuns);
+  for (size_t i = 0; i < methods.size(); ++i) {
+    double ms = median(methods[i].ms);
+    std::printf("  %-28s %9.2f ms %6.2fx floor", methods[i].name, ms, ms / floor_ms);
+    if (i >= 2) std::printf("   goal <= %.1fx: %s", goals[i], ms / floor_ms <= goals[i] ? "met" : "MISSED");
+    std::printf("\n");
+  }
+  return all_rows;
+}
+
+}  // namespace
+
+int main() {
+  bool ok = true;
+  for (int peers : {1000, 10000}) ok = measure(peers) && ok;
+  std::printf("every row arrived in every run: %s\n", ok ? "yes" : "NO");
+  return ok ? 0 : 1;
+}
