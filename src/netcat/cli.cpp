@@ -24,7 +24,7 @@ const char kDescription[] = "Query the running local quorin edge";
 // Identifiers of the long options without a letter (past every char).
 enum LongOnly { kRaw = 1000, kOrderby, kRead, kWrite, kSub };
 
-struct OptionSpec {
+struct OptionDef {
   const char* name;
   int id;             // the short letter, or a LongOnly value
   const char* value;  // name of the value in the help, nullptr for a flag
@@ -32,7 +32,7 @@ struct OptionSpec {
 };
 
 // One table drives getopt_long, the help text and the error messages.
-const OptionSpec kOptions[] = {
+const OptionDef kOptions[] = {
     {"help", 'h', nullptr, "show this help message and exit"},
     {"mgmtport", 't', "PORT", "Management Port (default=5644)"},
     {"key", 'k', "KEY", "Password for mgmt commands"},
@@ -54,7 +54,7 @@ class UsageError : public Failure {
   using Failure::Failure;
 };
 
-const OptionSpec* find_option(int id) {
+const OptionDef* find_option(int id) {
   for (const auto& o : kOptions) {
     if (o.id == id) return &o;
   }
@@ -62,7 +62,7 @@ const OptionSpec* find_option(int id) {
 }
 
 // "-t/--mgmtport" or "--raw": how messages name an option.
-std::string option_label(const OptionSpec& o) {
+std::string option_label(const OptionDef& o) {
   std::string label = o.id < kRaw ? std::string("-") + static_cast<char>(o.id) + "/" : "";
   return label + "--" + o.name;
 }
@@ -92,8 +92,9 @@ std::string help_text() {
 // Explains why getopt_long rejected a long option: unknown, or a beginning
 // shared by several options (such as "--r" for --raw and --read).
 std::string bad_long_option(const std::string& arg) {
-  const std::string name = arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos
-                                                                             : arg.find('=') - 2);
+  if (arg.rfind("--", 0) != 0) return "unrecognized option '" + arg + "'";
+  const std::size_t equals = arg.find('=');
+  const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
   std::string candidates;
   int count = 0;
   for (const auto& o : kOptions) {
@@ -107,7 +108,7 @@ std::string bad_long_option(const std::string& arg) {
 
 // The message for getopt_long's '?' or ':' answer.
 std::string option_error(int optopt_value, const char* current) {
-  if (const OptionSpec* o = optopt_value ? find_option(optopt_value) : nullptr) {
+  if (const OptionDef* o = optopt_value ? find_option(optopt_value) : nullptr) {
     if (o->value) return "option " + option_label(*o) + " needs a value";
     return "option " + option_label(*o) + " takes no value";
   }
