@@ -5,9 +5,7 @@
 #include <limits>
 #include <string>
 
-#include <QDateTime>
 #include <QStandardItem>
-#include <QStandardItemModel>
 
 namespace ui_statview {
 namespace {
@@ -54,17 +52,17 @@ QString memberText(const json& value) {
 
 }  // namespace
 
-QString lastSeenText(const json& value) {
+QString lastSeenText(const json& value, LocalTimeText& times) {
   if (value.is_null()) return QString();
   if (!value.is_number()) {
     throw netcat::ProtocolError("\"last_seen\" is not a number: " + value.dump());
   }
-  const QDateTime when = QDateTime::fromMSecsSinceEpoch(lastSeenMsecs(value), Qt::LocalTime);
-  if (!when.isValid()) outOfRange(value);
-  return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  const QString text = times.format(lastSeenMsecs(value));
+  if (text.isEmpty()) outOfRange(value);  // beyond what the calendar handles
+  return text;
 }
 
-PeerCells peerCells(const netcat::Row& row, std::size_t rowNumber) {
+PeerCells peerCells(const netcat::Row& row, std::size_t rowNumber, LocalTimeText& times) {
   PeerCells cells;
   for (int c = 0; c < kPeerColumns; ++c) {
     const auto it = row.is_object() ? row.find(kMembers[c]) : row.end();
@@ -72,17 +70,18 @@ PeerCells peerCells(const netcat::Row& row, std::size_t rowNumber) {
       throw netcat::ProtocolError("row " + std::to_string(rowNumber) + " of the answer lacks \"" +
                                   kMembers[c] + "\"");
     }
-    cells[c] = c == kPeerColumns - 1 ? lastSeenText(*it) : memberText(*it);
+    cells[c] = c == kPeerColumns - 1 ? lastSeenText(*it, times) : memberText(*it);
   }
   return cells;
 }
 
-void fillRow(QStandardItemModel* model, int row, const PeerCells& cells) {
-  for (int c = 0; c < kPeerColumns; ++c) {
-    // A null member still gets an item: its empty text then sorts and
-    // matches like any other text (first in ascending order).
-    model->setItem(row, c, new QStandardItem(cells[c]));
-  }
+QList<QStandardItem*> rowItems(const PeerCells& cells) {
+  QList<QStandardItem*> items;
+  items.reserve(kPeerColumns);
+  // A null member still gets an item: its empty text then sorts and
+  // matches like any other text (first in ascending order).
+  for (const QString& text : cells) items.append(new QStandardItem(text));
+  return items;
 }
 
 }  // namespace ui_statview

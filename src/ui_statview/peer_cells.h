@@ -4,11 +4,13 @@
 
 #include <array>
 
+#include <QList>
 #include <QString>
 
+#include "local_time_text.h"
 #include "netcat.h"
 
-class QStandardItemModel;
+class QStandardItem;
 
 namespace ui_statview {
 
@@ -19,13 +21,13 @@ using PeerCells = std::array<QString, kPeerColumns>;
 // "sockaddr" as text and "last_seen" as local time. Throws
 // netcat::ProtocolError naming the row (1-based, in answer order) when a
 // member is missing or "last_seen" is not a usable time.
-PeerCells peerCells(const netcat::Row& row, std::size_t rowNumber);
+PeerCells peerCells(const netcat::Row& row, std::size_t rowNumber, LocalTimeText& times);
 
 // "last_seen" (seconds since the epoch) as local "yyyy-MM-dd hh:mm:ss";
 // a null value gives the empty text.
-QString lastSeenText(const nlohmann::json& value);
+QString lastSeenText(const nlohmann::json& value, LocalTimeText& times);
 
-// Fills the existing row `row` of model with fresh items, columns 0 to 5.
-void fillRow(QStandardItemModel* model, int row, const PeerCells& cells);
+// Fresh items for one table row, columns 0 to 5, ready for a model.
+QList<QStandardItem*> rowItems(const PeerCells& cells);
 
 }  // namespace ui_statview

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
@@ -60,22 +61,24 @@ QStandardItemModel* Window::updateDeviceStatModel() {
     throw netcat::ProtocolError("the edge answered the peer list with a subscription");
   }
 
-  // Answer row i goes to model row n-1-i: the order addDevice's inserts at
-  // the top would give, without their quadratic cost.
-  const auto& rows = outcome.rows;
-  const int n = static_cast<int>(rows.size());
-  model->setRowCount(n);
-  for (int i = 0; i < n; ++i) {
-    fillRow(model.get(), n - 1 - i, peerCells(rows[i], i + 1));
-  }
+  // Every row is checked, in answer order, before any item exists, so a
+  // failure names the first bad row and leaves nothing half built.
+  const netcat::Rows& rows = outcome.rows;
+  std::vector<PeerCells> cells;
+  cells.reserve(rows.size());
+  LocalTimeText times;
+  for (std::size_t i = 0; i < rows.size(); ++i) cells.push_back(peerCells(rows[i], i + 1, times));
+
+  // Appending from the last answer row gives the order that addDevice's
+  // inserts at the top would, without their quadratic cost.
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it) model->appendRow(rowItems(*it));
   return model.release();
 }
 
 void Window::addDevice(QStandardItemModel* model, const QString& name, const QString& mode,
                        const QString& mac, const QString& ip, const QString& sockaddr,
                        const QString& uptime) {
-  model->insertRow(0);
-  fillRow(model, 0, {name, mode, mac, ip, sockaddr, uptime});
+  model->insertRow(0, rowItems({name, mode, mac, ip, sockaddr, uptime}));
 }
 
 }  // namespace ui_statview

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "qstring_print.h"
 #include "scripted_edge.h"
 #include "ui_statview.h"
 

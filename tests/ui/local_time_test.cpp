@@ -1,0 +1,54 @@
+// The refresh formats times through a cache of UTC offsets per day; it must
+// give exactly Qt's own local text, across daylight-saving changes too.
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+#include "qstring_print.h"
+
+#include "ui_statview/local_time_text.h"
+
+namespace {
+
+QString qtText(qint64 msecs) {
+  return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime)
+      .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// Sets TZ for one scope; Qt re-reads it at every local-time conversion.
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* tz) : saved_(qgetenv("TZ")) { qputenv("TZ", tz); }
+  ~ZoneScope() { qputenv("TZ", saved_); }
+
+ private:
+  QByteArray saved_;
+};
+
+TEST(LocalTime, SameTextAsQtAcrossDaylightSavingChanges) {
+  const struct {
+    const char* tz;
+    qint64 change1, change2;  // UTC seconds of the 2023 changes
+  } zones[] = {
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1679792400, 1698541200},       // 01:00 UTC
+      {"AEST-10AEDT,M10.1.0,M4.1.0/3", 1680364800, 1696089600},     // 16:00 UTC
+      {"NST3:30NDT,M3.2.0/2,M11.1.0/2", 1678685400, 1699245000},    // 05:30 UTC
+      {"CST-8", 1679792400, 1698541200},                            // none
+  };
+  for (const auto& z : zones) {
+    SCOPED_TRACE(z.tz);
+    ZoneScope zone(z.tz);
+    ui_statview::LocalTimeText text;
+    std::vector<qint64> seconds = {0, 1, 86399, 86400, 1700000000, 4102444799, 4102444800,
+                                   -1, -86401, 253402300799};
+    for (qint64 change : {z.change1, z.change2}) {
+      for (qint64 s = change - 2 * 86400; s < change + 2 * 86400; s += 397) seconds.push_back(s);
+      for (qint64 s = change - 3; s <= change + 3; ++s) seconds.push_back(s);
+    }
+    for (qint64 s : seconds) {
+      ASSERT_EQ(text.format(s * 1000), qtText(s * 1000)) << s;
+      ASSERT_EQ(text.format(s * 1000 + 999), qtText(s * 1000 + 999)) << s << ".999";
+    }
+  }
+}
+
+}  // namespace
