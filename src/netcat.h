@@ -151,6 +151,9 @@ class JsonUDP {
 
   std::vector<std::string> pending_;
   std::size_t pending_head_ = 0;
+  // A socket error met while draining, raised once the datagrams received
+  // before it have been handed out.
+  std::optional<std::string> deferred_error_;
 };
 
 // The desktop program's shared client for port 5644, created on first use;

@@ -78,6 +78,11 @@ std::string JsonUDP::next_datagram() {
   if (pending_head_ == pending_.size()) {
     pending_.clear();
     pending_head_ = 0;
+    if (deferred_error_) {
+      std::string message = std::move(*deferred_error_);
+      deferred_error_.reset();
+      throw SocketError(message);
+    }
     for (;;) {
       detail::Datagram d = sock->receive();
       if (d.sender_address == address && d.sender_port == port) {
@@ -91,11 +96,16 @@ std::string JsonUDP::next_datagram() {
 }
 
 void JsonUDP::drain() {
+  if (deferred_error_) return;
   detail::Datagram d;
-  while (sock->try_receive(d)) {
-    if (d.sender_address == address && d.sender_port == port) {
-      pending_.push_back(std::move(d.bytes));
+  try {
+    while (sock->try_receive(d)) {
+      if (d.sender_address == address && d.sender_port == port) {
+        pending_.push_back(std::move(d.bytes));
+      }
     }
+  } catch (const SocketError& e) {
+    deferred_error_ = e.what();
   }
 }
 

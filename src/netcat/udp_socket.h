@@ -31,6 +31,7 @@ class UdpSocket {
   // The locally bound port (after bind or the first send).
   int local_port() const;
 
+  // ms must be positive: the system reads a timeout of 0 as "wait forever".
   void set_receive_timeout_ms(long long ms);
   void set_receive_buffer(int bytes);
   int receive_buffer() const;
