@@ -30,6 +30,25 @@ void add_chaos(FaultPlan& plan, std::mt19937_64& rng) {
   }
 }
 
+std::string fault_label(const FaultPlan& plan) {
+  std::string label;
+  auto add = [&](bool on, const char* name) {
+    if (!on) return;
+    if (!label.empty()) label += '+';
+    label += name;
+  };
+  add(plan.silent, "silent");
+  add(plan.error.has_value(), "error");
+  add(plan.subscribe_instead, "subscribe");
+  add(plan.partial, "partial");
+  add(plan.late_copy, "late-copy");
+  add(plan.replacing > 0, "replacing");
+  add(plan.oversize, "oversize");
+  add(plan.malformed, "malformed");
+  add(plan.foreign, "foreign");
+  return label.empty() ? "none" : label;
+}
+
 Answer bend(Answer answer, const FaultPlan& plan, std::mt19937_64& rng) {
   const std::string& tag = answer.tag;
   if (plan.error) return error_answer(tag, *plan.error);

@@ -33,6 +33,10 @@ FaultPlan fixed_plan(const Settings& s);
 // is one of the picks).
 void add_chaos(FaultPlan& plan, std::mt19937_64& rng);
 
+// The plan's faults as a short label for the request log ("silent",
+// "error+late-copy", ...), or "none".
+std::string fault_label(const FaultPlan& plan);
+
 // The answer the plan lets through: an error or "subscribe" in its place,
 // or cut after a random number of rows.
 Answer bend(Answer answer, const FaultPlan& plan, std::mt19937_64& rng);

@@ -91,7 +91,7 @@ void Server::handle(const netcat::detail::Datagram& d) {
     answer(from, error_answer(e.tag(), e.what()), plan);
     return;
   }
-  note(describe(sender, req));
+  note(describe(sender, req) + (settings_.chaos ? " [fault: " + fault_label(plan) + "]" : ""));
   Answer a = respond(state_, req, unix_now());
   if (a.kind == Answer::Kind::subscribed && !plan.silent && !plan.error) subscribe(from, req);
   answer(from, std::move(a), plan);
