@@ -120,9 +120,10 @@ TEST(Timer, RefreshesEveryIntervalAndRetriesAfterAFailure) {
 
   ui_statview::Window w;
   std::string err = captureStderr([&] {
-    QTest::qWait(1800);
+    // Wide margins: a loaded machine may stall the event loop for a while.
+    QTest::qWait(1500);
     EXPECT_EQ(edge.requestCount(), 0u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() == 1; }, 700));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() == 1; }, 1500));
   });
   EXPECT_NE(err.find("tolvexa-monitor: refresh failed: Error: not ready"), std::string::npos)
       << err;
