@@ -72,9 +72,15 @@ void refreshOnce(ui_statview::Window& w, int peers) {
   }
 }
 
-Costs measure(ui_statview::Window& w, int peers, int runs) {
-  for (int i = 0; i < 3; ++i) refreshOnce(w, peers);  // warm caches and the allocator
+struct Samples {
   std::vector<double> fetch, refresh;
+  Costs medians() const { return {median(fetch), median(refresh)}; }
+};
+
+void measure(ui_statview::Window& w, int peers, int runs, Samples& s) {
+  std::vector<double>& fetch = s.fetch;
+  std::vector<double>& refresh = s.refresh;
+  for (int i = 0; i < 3; ++i) refreshOnce(w, peers);  // warm caches and the allocator
   for (int i = 0; i < runs; ++i) {
     auto t = std::chrono::steady_clock::now();
     const netcat::CallOutcome out = netcat::get_edges();
@@ -87,7 +93,6 @@ Costs measure(ui_statview::Window& w, int peers, int runs) {
     refreshOnce(w, peers);
     refresh.push_back(msSince(t));
   }
-  return {median(fetch), median(refresh)};
 }
 
 std::vector<std::string> simArgs(int peers) {
@@ -113,11 +118,26 @@ int main(int argc, char** argv) {
   w.updateTimer->stop();  // refreshes run only when measured
   w.show();
 
-  Costs small, large;
+  // The simulator serves one peer count at a time on the one port, so the
+  // two sizes take turns over several rounds: a change of machine load
+  // then reaches both sides of the growth ratio alike.
+  Samples smallRuns, largeRuns;
+  for (int round = 0; round < 3; ++round) {
+    {
+      bench::SimProcess sim(TOLVEXA_EDGE_SIM, simArgs(1000));
+      measure(w, 1000, 7, smallRuns);
+    }
+    {
+      bench::SimProcess sim(TOLVEXA_EDGE_SIM, simArgs(10000));
+      measure(w, 10000, 3, largeRuns);
+    }
+  }
+  const Costs small = smallRuns.medians();
+  const Costs large = largeRuns.medians();
+
   long rss30 = 0, rss300 = 0;
   {
     bench::SimProcess sim(TOLVEXA_EDGE_SIM, simArgs(kMemoryPeers));
-    small = measure(w, 1000, 21);
     // A leaked 1,000-peer table is several hundred KiB, so 270 of them
     // would stand far above the 4 MiB allowance.
     for (int i = 0; i < 300; ++i) {
@@ -125,10 +145,6 @@ int main(int argc, char** argv) {
       if (i + 1 == 30) rss30 = bench::rss_kib();
     }
     rss300 = bench::rss_kib();
-  }
-  {
-    bench::SimProcess sim(TOLVEXA_EDGE_SIM, simArgs(10000));
-    large = measure(w, 10000, 11);
   }
 
   std::printf("refresh of the monitor window (offscreen, medians; refresh = handler + repaint)\n");
@@ -141,8 +157,10 @@ int main(int argc, char** argv) {
               large.refresh_ms / large.fetch_ms,
               large.refresh_ms <= 3 * large.fetch_ms ? "met" : "NOT MET");
   const double growth = large.refresh_ms / small.refresh_ms;
-  std::printf("goal: 10x the peers costs at most ~10x: %.2fx  %s\n", growth,
-              growth <= 11.0 ? "met" : "NOT MET");
+  std::printf("goal: 10x the peers costs at most ~10x: %.2fx  %s (the fetch alone grew %.2fx;\n"
+              "      the window's own part, refresh minus fetch, grew %.2fx)\n",
+              growth, growth <= 11.0 ? "met" : "NOT MET", large.fetch_ms / small.fetch_ms,
+              (large.refresh_ms - large.fetch_ms) / (small.refresh_ms - small.fetch_ms));
   std::printf("memory (%d peers): RSS after 30 refreshes %ld KiB, after 300 %ld KiB\n",
               kMemoryPeers, rss30, rss300);
   const long grew = rss300 - rss30;
