@@ -183,9 +183,9 @@ int UdpSocket::local_port() const {
 }
 
 void UdpSocket::set_receive_timeout_ms(long long ms) {
-  // Winsock takes the timeout as a DWORD of milliseconds; 0 would mean
-  // "wait for ever", so the shortest wait is 1 ms.
-  DWORD value = ms <= 0 ? 1 : static_cast<DWORD>(ms);
+  // Winsock takes the timeout as a DWORD of milliseconds; 0 waits for
+  // ever, as on POSIX.
+  DWORD value = ms <= 0 ? 0 : static_cast<DWORD>(ms);
   if (::setsockopt(impl_->fd, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&value),
                    sizeof value) != 0) {
     fail("cannot set the receive timeout", ::WSAGetLastError());
