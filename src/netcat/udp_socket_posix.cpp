@@ -1,9 +1,12 @@
-// POSIX sockets behind udp_socket.h.
+// Linux sockets behind udp_socket.h (recvmmsg, IP_RECVERR and the error
+// queue are Linux's).
 #include "udp_socket.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <vector>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -13,10 +16,6 @@
 
 namespace netcat::detail {
 namespace {
-
-// Room for the largest UDP payload, so an oversize datagram is received
-// whole and can be recognised as too long instead of being cut.
-constexpr size_t kReceiveRoom = 65536;
 
 [[noreturn]] void fail(const std::string& what, int err) {
   throw SocketError(what + ": " + std::strerror(err));
@@ -39,28 +38,44 @@ sockaddr_in make_address(const std::string& address, int port) {
 
 struct UdpSocket::Impl {
   int fd = -1;
-  std::string buffer = std::string(kReceiveRoom, '\0');
 
-  // Reads one datagram with the given flags; returns false on EAGAIN when
+  // Datagrams are read in batches of up to kBatch per system call, so that
+  // draining a burst costs far less than the edge spends sending it. Each
+  // slot holds kSlot bytes, well over the protocol's limit; a longer
+  // datagram is still recognised by its true length (MSG_TRUNC).
+  static constexpr unsigned kBatch = 64;
+  static constexpr size_t kSlot = 4096;
+  std::vector<char> slots = std::vector<char>(kBatch * kSlot);
+  sockaddr_in senders[kBatch];
+  iovec iovs[kBatch];
+  mmsghdr headers[kBatch];
+  // Datagrams of the last batch not yet handed out.
+  std::deque<Datagram> ready;
+
+  // Fills `ready` with what the socket holds; returns false on EAGAIN when
   // non-blocking, throws Timeout on EAGAIN when blocking.
-  bool receive(Datagram& out, int flags) {
+  bool fill(bool wait) {
+    for (unsigned i = 0; i < kBatch; ++i) {
+      iovs[i] = iovec{slots.data() + i * kSlot, kSlot};
+      headers[i] = mmsghdr{};
+      headers[i].msg_hdr.msg_name = &senders[i];
+      headers[i].msg_hdr.msg_namelen = sizeof senders[i];
+      headers[i].msg_hdr.msg_iov = &iovs[i];
+      headers[i].msg_hdr.msg_iovlen = 1;
+    }
+    // MSG_WAITFORONE: block (up to the receive timeout) for the first
+    // datagram only, then take whatever else is already there.
+    const int flags = MSG_TRUNC | (wait ? MSG_WAITFORONE : MSG_DONTWAIT);
     for (;;) {
-      sockaddr_in from{};
-      socklen_t len = sizeof from;
-      ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), flags,
-                             reinterpret_cast<sockaddr*>(&from), &len);
-      if (n >= 0) {
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
-        out.bytes.assign(buffer.data(), static_cast<size_t>(n));
-        out.sender_address = text;
-        out.sender_port = ntohs(from.sin_port);
+      int n = ::recvmmsg(fd, headers, kBatch, flags, nullptr);
+      if (n > 0) {
+        for (int i = 0; i < n; ++i) ready.push_back(take(i));
         return true;
       }
       int err = errno;
       if (err == EINTR) continue;
       if (err == EAGAIN || err == EWOULDBLOCK) {
-        if (flags & MSG_DONTWAIT) return false;
+        if (!wait) return false;
         throw Timeout("timed out waiting for a reply from the edge");
       }
       // A queued error (normally "Connection refused" for a port where
@@ -71,8 +86,33 @@ struct UdpSocket::Impl {
     }
   }
 
+  Datagram take(int i) {
+    Datagram d;
+    const size_t length = headers[i].msg_len;  // the true length, by MSG_TRUNC
+    const char* data = slots.data() + static_cast<size_t>(i) * kSlot;
+    if (length <= kSlot) {
+      d.bytes.assign(data, length);
+    } else {
+      // Only the first kSlot bytes were kept. The datagram keeps its true
+      // length so that callers reject it as too long; it is never parsed.
+      d.bytes.assign(length, '\0');
+      d.bytes.replace(0, kSlot, data, kSlot);
+    }
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &senders[i].sin_addr, text, sizeof text);
+    d.sender_address = text;
+    d.sender_port = ntohs(senders[i].sin_port);
+    return d;
+  }
+
+  bool receive(Datagram& out, bool wait) {
+    if (ready.empty() && !fill(wait)) return false;
+    out = std::move(ready.front());
+    ready.pop_front();
+    return true;
+  }
+
   void drain_error_queue() {
-#ifdef MSG_ERRQUEUE
     char data[512];
     char control[512];
     for (;;) {
@@ -84,7 +124,6 @@ struct UdpSocket::Impl {
       msg.msg_controllen = sizeof control;
       if (::recvmsg(fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) break;
     }
-#endif
   }
 };
 
@@ -95,13 +134,11 @@ UdpSocket::UdpSocket(int receive_buffer) : impl_(new Impl) {
     delete impl_;
     fail("cannot create a UDP socket", err);
   }
-#ifdef IP_RECVERR
   // Linux reports "port unreachable" on an unconnected socket only with
   // this option; without it a call to a stopped edge would wait for its
   // whole timeout instead of failing at once.
   int on = 1;
   ::setsockopt(impl_->fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
-#endif
   if (receive_buffer > 0) set_receive_buffer(receive_buffer);
 }
 
@@ -159,11 +196,11 @@ void UdpSocket::send_to(const std::string& address, int port, const std::string&
 
 Datagram UdpSocket::receive() {
   Datagram d;
-  impl_->receive(d, 0);
+  impl_->receive(d, true);
   return d;
 }
 
-bool UdpSocket::try_receive(Datagram& out) { return impl_->receive(out, MSG_DONTWAIT); }
+bool UdpSocket::try_receive(Datagram& out) { return impl_->receive(out, false); }
 
 void UdpSocket::clear_stale_errors() {
   int err = 0;
