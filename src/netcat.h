@@ -74,12 +74,14 @@ struct Reply {
 
   // True when "_tag" is a JSON string equal to tag (a number never matches).
   bool has_tag(std::string_view tag) const;
-  // The "_type" text; throws ProtocolError when it is missing or not text.
+  // The "_type" text (any other JSON value as its JSON text, which then
+  // fails as an unknown type); throws ProtocolError when it is missing.
   std::string type() const;
   // The "error" text of an error reply; throws ProtocolError when missing.
   std::string error() const;
   // The body without "_tag" and "_type".
-  Row payload() const;
+  Row payload() const&;
+  Row payload() &&;
 };
 
 // Decodes one datagram; throws ProtocolError saying what is wrong with it.

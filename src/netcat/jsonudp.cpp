@@ -71,7 +71,7 @@ Row JsonUDP::readevent() {
   if (type != "event") {
     throw ProtocolError("expected an \"event\" from the edge, got \"" + type + "\"");
   }
-  return r.payload();
+  return std::move(r).payload();
 }
 
 std::string JsonUDP::next_datagram() {

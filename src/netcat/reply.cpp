@@ -38,8 +38,10 @@ std::string Reply::error() const {
   return as_text(*it);
 }
 
-Row Reply::payload() const {
-  Row row = body;
+Row Reply::payload() const& { return Reply(*this).payload(); }
+
+Row Reply::payload() && {
+  Row row = std::move(body);
   row.erase(kTag);
   row.erase(kType);
   return row;
@@ -91,7 +93,7 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
       if (pending_error) throw ProtocolError(*pending_error);
       return CallOutcome::FromRows(std::move(rows));
     } else if (type == "row") {
-      rows.push_back(r.payload());
+      rows.push_back(std::move(r).payload());
       if (on_row) on_row(rows.back());
     } else {
       unknown_type(type);
