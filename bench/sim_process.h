@@ -2,6 +2,8 @@
 // again. Benchmarks run on Linux only, so this is POSIX.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ class SimProcess {
   int port() const { return port_; }
 
  private:
-  int pid_ = -1;
+  pid_t pid_ = -1;
   int port_ = 0;
 };
 
