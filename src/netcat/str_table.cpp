@@ -118,7 +118,7 @@ std::vector<std::size_t> column_widths(const Rows& rows, const std::vector<std::
   for (const auto& name : columns) {
     std::size_t w = 0;
     if (rows.empty()) {
-      w = utf8::length(name);
+      w = utf8::length(text_form::one_line(name));
     } else {
       for (const Row& row : rows) {
         if (const Json* v = member(row, name)) w = std::max(w, utf8::length(text_form::cell(*v)));
@@ -151,7 +151,10 @@ std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
   const std::vector<std::size_t> widths = column_widths(rows, columns);
   std::string out;
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    const std::string_view head = text_form::first_chars(columns[c], widths[c]);
+    // Names are escaped like cells, so that no name can break the header
+    // line.
+    const std::string name = text_form::one_line(columns[c]);
+    const std::string_view head = text_form::first_chars(name, widths[c]);
     out += head;
     pad(out, widths[c] - utf8::length(head) + 1);
   }

@@ -52,6 +52,11 @@ const TableCase kTableCases[] = {
     {"header_cut_inside_multibyte_name", R"([{"日本語": "ab"}])", {"日本語"}, std::nullopt,
      "日本 \n"
      "ab \n"},
+    // A name with a control character keeps the header on one line.
+    {"header_name_escaped", R"([{"a\nb": "xyz1"}])", {"a\nb"}, std::nullopt,
+     "a\\nb \n"
+     "xyz1 \n"},
+    {"header_name_escaped_without_rows", "[]", {"a\tb"}, std::nullopt, "a\\tb \n"},
     // Fractions right-aligned like integers; words, arrays and objects
     // left-aligned; control characters escaped so the row stays one line.
     {"other_kinds_of_values",
