@@ -18,7 +18,7 @@ TEST(QueryPosix, InterruptKeepsPrintedEvents) {
     return std::vector<Action>{send(reply(r.tag, "subscribe")),
                                send(reply(r.tag, "event", {{"n", 1}}))};
   });
-  cli_test::Child child(cli_test::kQuery, {"-t", std::to_string(edge.port()), "--sub", "peer"});
+  testing_support::Child child(cli_test::kQuery, {"-t", std::to_string(edge.port()), "--sub", "peer"});
   const std::string event = "{\n    \"n\": 1\n}\n";
   ASSERT_TRUE(child.wait_for_stdout(event, 10000));
   child.interrupt();
@@ -32,8 +32,8 @@ TEST(QueryPosix, InterruptKeepsPrintedEvents) {
 // A failed write of the output is a failure, not a success.
 TEST(QueryPosix, FullOutputDeviceIsAFailure) {
   ScriptedEdge edge([](const Request& r) { return testing_support::answer(r.tag, {}); });
-  const auto o = cli_test::run("/bin/sh", {"-c", "exec \"$0\" -t \"$1\" stats >/dev/full",
-                                           cli_test::kQuery, std::to_string(edge.port())});
+  const auto o = testing_support::run("/bin/sh", {"-c", "exec \"$0\" -t \"$1\" stats >/dev/full",
+                                                  cli_test::kQuery, std::to_string(edge.port())});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "cannot write to standard output\n");
 }

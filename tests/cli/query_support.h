@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "child_process.h"
 #include "scripted_edge.h"
 
 namespace cli_test {
@@ -13,10 +13,10 @@ namespace cli_test {
 inline const std::string kQuery = TOLVEXA_QUERY_PATH;
 
 // Runs tolvexa-query with "-t <port of edge>" before args.
-inline Outcome query(const testing_support::ScriptedEdge& edge, std::vector<std::string> args,
-                     int timeout_ms = 15000) {
+inline testing_support::Outcome query(const testing_support::ScriptedEdge& edge,
+                                      std::vector<std::string> args, int timeout_ms = 15000) {
   args.insert(args.begin(), {"-t", std::to_string(edge.port())});
-  return run(kQuery, args, timeout_ms);
+  return testing_support::run(kQuery, args, timeout_ms);
 }
 
 // The request texts the edge received.

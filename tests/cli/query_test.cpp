@@ -6,7 +6,7 @@
 
 #include "netcat.h"
 #include "query_support.h"
-#include "udp_socket.h"
+#include "running_sim.h"
 
 namespace {
 
@@ -233,7 +233,7 @@ TEST(Query, NothingListeningIsASocketFailure) {
     ScriptedEdge gone([](const Request&) { return std::vector<Action>{}; });
     port = gone.port();
   }
-  const auto o = cli_test::run(cli_test::kQuery, {"-t", std::to_string(port), "edges"});
+  const auto o = testing_support::run(cli_test::kQuery, {"-t", std::to_string(port), "edges"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
   EXPECT_NE(o.err, "");
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QueryUsage, ::testing::ValuesIn(kUsageCases),
 
 TEST(Query, HelpOptionOnStdout) {
   for (const char* flag : {"-h", "--he"}) {
-    const auto o = cli_test::run(cli_test::kQuery, {"edges", flag});
+    const auto o = testing_support::run(cli_test::kQuery, {"edges", flag});
     EXPECT_EQ(o.status, 0) << flag;
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out.rfind("usage: tolvexa-query ", 0), 0u);
@@ -338,17 +338,10 @@ namespace {
 
 // Against the simulator: its demo peers as a table.
 TEST(QuerySimulator, EdgesTableOfTheDemoPeers) {
-  int free_port;
-  {
-    netcat::detail::UdpSocket probe;
-    probe.bind("127.0.0.1", 0);
-    free_port = probe.local_port();
-  }
-  const std::string port = std::to_string(free_port);
-  cli_test::Child sim(TOLVEXA_EDGE_SIM_PATH, {"--port", port});
-  ASSERT_TRUE(sim.wait_for_stdout("listening on 127.0.0.1:" + port, 10000));
+  testing_support::RunningSim sim({});
+  const std::string port = std::to_string(sim.port());
 
-  const auto o = cli_test::run(cli_test::kQuery, {"-t", port, "edges", "--orderby", "desc"});
+  const auto o = testing_support::run(cli_test::kQuery, {"-t", port, "edges", "--orderby", "desc"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
   ASSERT_GE(o.out.size(), 3u);

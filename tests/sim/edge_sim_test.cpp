@@ -4,19 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <regex>
 #include <set>
 
 #include "netcat.h"
-#include "sim_process.h"
+#include "running_sim.h"
 #include "udp_socket.h"
 
 namespace sim_test {
 namespace {
 
 using ::testing::HasSubstr;
+using testing_support::Outcome;
+using testing_support::run_sim;
+using testing_support::RunningSim;
+using testing_support::temp_path;
 using json = nlohmann::json;
 
 std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -147,6 +152,7 @@ TEST(EdgeSimRows, RowsFileIsAnsweredAsGiven) {
   RunningSim sim({"--rows-file", path});
   netcat::JsonUDP client(sim.port());
   EXPECT_EQ(json(read_rows(client, "edges")), given);
+  std::remove(path.c_str());
 }
 
 // ---- Writes, refusals and the key -----------------------------------------
@@ -217,7 +223,7 @@ TEST(EdgeSimCommands, KeyIsRequiredAndNeverLogged) {
     const std::string failure = failure_of([&] { client.read("edges"); });
     EXPECT_EQ(failure, c.accepted ? "" : "Error: badauth") << c.key.value_or("(none)");
   }
-  const std::string log = sim.stderr_text();
+  const std::string log = sim.process().err();
   EXPECT_THAT(log, HasSubstr("edges"));  // requests are logged ...
   EXPECT_THAT(log, ::testing::Not(HasSubstr("s3cret")));  // ... without the key
 }
@@ -397,7 +403,7 @@ TEST(EdgeSimCommandLine, BadOptionsExitWithStatusTwoAndAHint) {
       {{"--peers", "5", "--rows-file", "x.json"}, "cannot be used together"},
   };
   for (const Case& c : cases) {
-    const Finished f = run_to_end(c.args);
+    const Outcome f = run_sim(c.args);
     EXPECT_EQ(f.status, 2) << c.args[0];
     EXPECT_THAT(f.err, HasSubstr(c.message));
     EXPECT_THAT(f.err, HasSubstr("--help"));
@@ -406,7 +412,7 @@ TEST(EdgeSimCommandLine, BadOptionsExitWithStatusTwoAndAHint) {
 }
 
 TEST(EdgeSimCommandLine, HelpPrintsUsageAndSucceeds) {
-  const Finished f = run_to_end({"--help"});
+  const Outcome f = run_sim({"--help"});
   EXPECT_EQ(f.status, 0);
   for (const char* option : {"--port N", "--peers N", "--rows-file FILE", "--key KEY", "--drop P",
                              "--chaos", "--event-interval-ms N", "--verbose"}) {
@@ -431,15 +437,16 @@ TEST(EdgeSimCommandLine, UnusableRowsFilesAreRefused) {
   for (const Case& c : cases) {
     const std::string path = temp_path(".json");
     if (std::string(c.name) != "missing") std::ofstream(path) << c.content;
-    const Finished f = run_to_end({"--port", "0", "--rows-file", path});
+    const Outcome f = run_sim({"--port", "0", "--rows-file", path});
     EXPECT_EQ(f.status, 1) << c.name;
     EXPECT_THAT(f.err, HasSubstr(c.message)) << c.name;
+    std::remove(path.c_str());
   }
 }
 
 TEST(EdgeSimLife, BusyPortIsAClearFailure) {
   RunningSim first({});
-  const Finished second = run_to_end({"--port", std::to_string(first.port())});
+  const Outcome second = run_sim({"--port", std::to_string(first.port())});
   EXPECT_EQ(second.status, 1);
   EXPECT_THAT(second.err, HasSubstr("cannot bind to 127.0.0.1:" + std::to_string(first.port())));
 }
@@ -449,7 +456,9 @@ TEST(EdgeSimLife, StopRequestEndsItCleanlyEvenWithASubscriber) {
   netcat::JsonUDP client(sim.port());
   ASSERT_TRUE(client.sub("peer").subscribed);
   sim.process().request_stop();
-  EXPECT_EQ(sim.process().wait_for(std::chrono::seconds(2)), std::optional<int>(0));
+  const Outcome o = sim.process().finish(2000);
+  EXPECT_FALSE(o.timed_out);
+  EXPECT_EQ(o.status, 0);
 }
 
 }  // namespace
