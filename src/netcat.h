@@ -173,6 +173,8 @@ std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
 // JSON text in the front end's output form: members sorted by name, four
 // blanks of indent, ", " separators, ASCII only.
 std::string json_dumps(const nlohmann::json& value);
+// The same for a row list (as a JSON array), without copying the rows.
+std::string json_dumps(const Rows& rows);
 
 // ---- Command-line front end ----------------------------------------------
 

@@ -268,7 +268,7 @@ const Row& help_member(const Row& row, const char* name) {
 
 std::string outcome_json(const CallOutcome& outcome) {
   if (outcome.subscribed) return "true";
-  return json_dumps(nlohmann::json(outcome.rows));
+  return json_dumps(outcome.rows);
 }
 
 }  // namespace

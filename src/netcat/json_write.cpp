@@ -17,8 +17,22 @@
 namespace netcat {
 namespace {
 
+// True when every byte is printable ASCII other than the quote and the
+// backslash: the text is then written as it stands (the common case).
+bool plain(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
 void write_string(std::string& out, const std::string& text) {
   out += '"';
+  if (plain(text)) {
+    out += text;
+    out += '"';
+    return;
+  }
   for (char32_t cp : text_form::code_points(text)) {
     if (cp == '"' || cp == '\\') {
       out += '\\';
@@ -105,6 +119,13 @@ void write_value(std::string& out, const nlohmann::json& v, int level) {
 std::string json_dumps(const nlohmann::json& value) {
   std::string out;
   write_value(out, value, 0);
+  return out;
+}
+
+std::string json_dumps(const Rows& rows) {
+  std::string out;
+  write_block(out, '[', ']', rows, 0,
+              [&](const nlohmann::json& row) { write_value(out, row, 1); });
   return out;
 }
 

@@ -113,20 +113,23 @@ const Json* member(const Row& row, const std::string& name) {
 
 void pad(std::string& out, std::size_t count) { out.append(count, ' '); }
 
-std::vector<std::size_t> column_widths(const Rows& rows, const std::vector<std::string>& columns) {
-  std::vector<std::size_t> widths;
-  for (const auto& name : columns) {
-    std::size_t w = 0;
-    if (rows.empty()) {
-      w = utf8::length(text_form::one_line(name));
-    } else {
-      for (const Row& row : rows) {
-        if (const Json* v = member(row, name)) w = std::max(w, utf8::length(text_form::cell(*v)));
-      }
+// One cell's text, made once and used for both the widths and the lines.
+struct Cell {
+  std::string text;
+  std::size_t length = 0;  // in characters
+  bool right = false;      // numbers are right-aligned
+};
+
+std::vector<Cell> cells_of(const Row& row, const std::vector<std::string>& columns) {
+  std::vector<Cell> cells(columns.size());
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (const Json* v = member(row, columns[c])) {
+      cells[c].text = text_form::cell(*v);
+      cells[c].length = utf8::length(cells[c].text);
+      cells[c].right = v->is_number();
     }
-    widths.push_back(std::max<std::size_t>(w, 1));
   }
-  return widths;
+  return cells;
 }
 
 std::vector<const Row*> ordered(const Rows& rows, const std::optional<std::string>& orderby) {
@@ -148,28 +151,41 @@ std::vector<const Row*> ordered(const Rows& rows, const std::optional<std::strin
 
 std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
                       const std::optional<std::string>& orderby) {
-  const std::vector<std::size_t> widths = column_widths(rows, columns);
+  // Names are escaped like cells, so that no name can break the header line.
+  std::vector<std::string> names;
+  std::vector<std::size_t> widths;
+  for (const auto& column : columns) {
+    names.push_back(text_form::one_line(column));
+    widths.push_back(rows.empty() ? utf8::length(names.back()) : 0);
+  }
+  // Cells in the order of the answer; the widths never depend on the order.
+  std::vector<std::vector<Cell>> cells;
+  cells.reserve(rows.size());
+  for (const Row& row : rows) {
+    cells.push_back(cells_of(row, columns));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      widths[c] = std::max(widths[c], cells.back()[c].length);
+    }
+  }
+  for (auto& w : widths) w = std::max<std::size_t>(w, 1);
+
   std::string out;
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    // Names are escaped like cells, so that no name can break the header
-    // line.
-    const std::string name = text_form::one_line(columns[c]);
-    const std::string_view head = text_form::first_chars(name, widths[c]);
+    const std::string_view head = text_form::first_chars(names[c], widths[c]);
     out += head;
     pad(out, widths[c] - utf8::length(head) + 1);
   }
   out += '\n';
   for (const Row* row : ordered(rows, orderby)) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      const Json* v = member(*row, columns[c]);
-      const std::string text = v ? text_form::cell(*v) : std::string();
-      const std::size_t fill = widths[c] - utf8::length(text);
-      if (v && v->is_number()) {
+      const Cell& cell = cells[static_cast<std::size_t>(row - rows.data())][c];
+      const std::size_t fill = widths[c] - cell.length;
+      if (cell.right) {
         pad(out, fill);
-        out += text;
+        out += cell.text;
         out += ' ';
       } else {
-        out += text;
+        out += cell.text;
         pad(out, fill + 1);
       }
     }
