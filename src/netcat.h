@@ -102,6 +102,13 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
 // One-line rendering of a row for debug output.
 std::string debug_line(const Row& row);
 
+// A row as the module's decoders hold it while collection hands it on
+// (netcat/json_view.h); valid only during the call that receives it.
+class JsonView;
+// Receives each row of an answer as reply collection meets it.
+using RowVisitor = std::function<void(const JsonView& row)>;
+class ReplyParser;
+
 // ---- The client -----------------------------------------------------------
 
 namespace detail {
@@ -128,6 +135,10 @@ class JsonUDP {
   std::pair<std::string, std::string> _cmdstr(char msgtype, const std::string& cmdline);
   CallOutcome _call(char msgtype, const std::string& cmdline);
   CallOutcome _rx(const std::string& tag);
+  // The same steps handing each row to each_row as it arrives instead of
+  // keeping it; the outcome's row list stays empty.
+  CallOutcome _call(char msgtype, const std::string& cmdline, const RowVisitor& each_row);
+  CallOutcome _rx(const std::string& tag, const RowVisitor& each_row);
 
   // Socket figures for diagnostics and benchmarks.
   int receive_buffer_bytes() const;
@@ -146,11 +157,14 @@ class JsonUDP {
   std::function<void(const std::string&)> debug_sink;
 
  private:
+  void send_request(const std::string& request);
   std::string next_datagram();
   // Pulls every datagram already waiting in the kernel into pending_, so a
   // slow parse never lets the kernel drop the rest of a burst.
   void drain();
 
+  // Decodes the replies, keeping its buffers from one datagram to the next.
+  std::unique_ptr<ReplyParser> parser_;
   std::vector<std::string> pending_;
   std::size_t pending_head_ = 0;
   // A socket error met while draining, raised once the datagrams received

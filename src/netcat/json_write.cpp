@@ -11,6 +11,8 @@
 // element but the last (so those lines end in a blank), ": " after a name,
 // "[]" and "{}" for empty ones, and only ASCII: everything else is a \uXXXX
 // escape with lower-case hex, characters past U+FFFF as surrogate pairs.
+#include "json_write.h"
+
 #include "netcat.h"
 #include "text_form.h"
 
@@ -19,14 +21,14 @@ namespace {
 
 // True when every byte is printable ASCII other than the quote and the
 // backslash: the text is then written as it stands (the common case).
-bool plain(const std::string& text) {
+bool plain(std::string_view text) {
   for (unsigned char c : text) {
     if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') return false;
   }
   return true;
 }
 
-void write_string(std::string& out, const std::string& text) {
+void write_string(std::string& out, std::string_view text) {
   out += '"';
   if (plain(text)) {
     out += text;
@@ -53,8 +55,6 @@ void write_string(std::string& out, const std::string& text) {
   out += '"';
 }
 
-void write_value(std::string& out, const nlohmann::json& v, int level);
-
 void newline(std::string& out, int level) {
   out += '\n';
   out.append(static_cast<std::size_t>(level) * 4, ' ');
@@ -77,56 +77,79 @@ void write_block(std::string& out, char open, char close, const Range& entries, 
   out += close;
 }
 
-void write_value(std::string& out, const nlohmann::json& v, int level) {
-  using T = nlohmann::json::value_t;
-  switch (v.type()) {
-    case T::object:
-      // The default object type is a std::map ordered by the names' UTF-8
-      // bytes, which is the order of their code points.
-      write_block(out, '{', '}', v.items(), level, [&](const auto& member) {
-        write_string(out, member.key());
-        out += ": ";
-        write_value(out, member.value(), level + 1);
+}  // namespace
+
+void JsonWriter::value(const JsonView& v, int level) {
+  using T = JsonView::Kind;
+  const std::size_t depth = static_cast<std::size_t>(level);
+  switch (v.kind()) {
+    case T::object: {
+      // Members come in name order (see JsonView).
+      if (members_.size() <= depth) members_.resize(depth + 1);
+      std::vector<JsonView::Member>& members = members_[depth];
+      v.members(members);
+      write_block(out_, '{', '}', members, level, [&](const JsonView::Member& m) {
+        write_string(out_, m.name);
+        out_ += ": ";
+        value(m.value, level + 1);
       });
       break;
-    case T::array:
-      write_block(out, '[', ']', v, level,
-                  [&](const nlohmann::json& element) { write_value(out, element, level + 1); });
+    }
+    case T::array: {
+      if (elements_.size() <= depth) elements_.resize(depth + 1);
+      std::vector<JsonView>& elements = elements_[depth];
+      v.elements(elements);
+      write_block(out_, '[', ']', elements, level,
+                  [&](const JsonView& element) { value(element, level + 1); });
       break;
+    }
     case T::string:
-      write_string(out, v.get_ref<const std::string&>());
+      write_string(out_, v.text());
       break;
     case T::number_integer:
-      out += std::to_string(v.get<std::int64_t>());
+      out_ += std::to_string(v.integer());
       break;
     case T::number_unsigned:
-      out += std::to_string(v.get<std::uint64_t>());
+      out_ += std::to_string(v.unsigned_integer());
       break;
     case T::number_float:
-      out += text_form::fraction(v.get<double>());
+      out_ += text_form::fraction(v.fraction());
       break;
     case T::boolean:
-      out += v.get<bool>() ? "true" : "false";
+      out_ += v.boolean() ? "true" : "false";
       break;
     default:  // null, and the binary and discarded kinds a parser never yields
-      out += "null";
+      out_ += "null";
       break;
   }
 }
 
-}  // namespace
+void JsonRowsWriter::add(const JsonView& row) {
+  out_ += rows_ == 0 ? "[" : ", ";
+  ++rows_;
+  out_ += '\n';
+  out_.append(4, ' ');
+  writer_.value(row, 1);
+}
+
+std::string JsonRowsWriter::finish() {
+  out_ += rows_ == 0 ? "[]" : "\n]";
+  rows_ = 0;
+  std::string text = std::move(out_);
+  out_.clear();
+  return text;
+}
 
 std::string json_dumps(const nlohmann::json& value) {
   std::string out;
-  write_value(out, value, 0);
+  JsonWriter(out).value(JsonView(value), 0);
   return out;
 }
 
 std::string json_dumps(const Rows& rows) {
-  std::string out;
-  write_block(out, '[', ']', rows, 0,
-              [&](const nlohmann::json& row) { write_value(out, row, 1); });
-  return out;
+  JsonRowsWriter writer;
+  for (const Row& row : rows) writer.add(JsonView(row));
+  return writer.finish();
 }
 
 }  // namespace netcat

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "netcat.h"
+#include "reply_parser.h"
 #include "udp_socket.h"
 
 namespace netcat {
@@ -18,7 +19,9 @@ constexpr int kReceiveBuffer = 8 * 1024 * 1024;
 }  // namespace
 
 JsonUDP::JsonUDP(int port_)
-    : port(port_), sock(std::make_unique<detail::UdpSocket>(kReceiveBuffer)) {
+    : port(port_),
+      sock(std::make_unique<detail::UdpSocket>(kReceiveBuffer)),
+      parser_(std::make_unique<ReplyParser>()) {
   sock->set_receive_timeout_ms(kReplyTimeoutMs);
 }
 
@@ -38,26 +41,43 @@ std::pair<std::string, std::string> JsonUDP::_cmdstr(char msgtype, const std::st
 
 CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
   auto [t, request] = _cmdstr(msgtype, cmdline);
+  send_request(request);
+  return _rx(t);
+}
+
+CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline, const RowVisitor& each_row) {
+  auto [t, request] = _cmdstr(msgtype, cmdline);
+  send_request(request);
+  return _rx(t, each_row);
+}
+
+void JsonUDP::send_request(const std::string& request) {
   // A "port unreachable" left over from an earlier send must not fail this
   // call; one caused by this request still does.
   sock->clear_stale_errors();
   sock->send_to(address, port, request);
-  return _rx(t);
 }
 
 CallOutcome JsonUDP::_rx(const std::string& t) {
-  RowObserver observer;
-  if (debug) {
-    observer = [this](const Row& row) {
-      const std::string line = debug_line(row);
-      if (debug_sink) {
-        debug_sink(line);
-      } else {
-        std::cout << line << '\n';
-      }
-    };
-  }
-  return collect_reply(t, [this] { return next_datagram(); }, observer);
+  Rows rows;
+  CallOutcome outcome = _rx(t, [&](const JsonView& row) { rows.push_back(row.to_json()); });
+  if (!outcome.subscribed) outcome.rows = std::move(rows);
+  return outcome;
+}
+
+CallOutcome JsonUDP::_rx(const std::string& t, const RowVisitor& each_row) {
+  return collect_rows(t, [this] { return next_datagram(); }, *parser_,
+                      [&](const JsonView& row) {
+                        if (debug) {
+                          const std::string line = debug_line(row.to_json());
+                          if (debug_sink) {
+                            debug_sink(line);
+                          } else {
+                            std::cout << line << '\n';
+                          }
+                        }
+                        each_row(row);
+                      });
 }
 
 CallOutcome JsonUDP::read(const std::string& cmdline) { return _call('r', cmdline); }

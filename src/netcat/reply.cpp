@@ -2,6 +2,7 @@
 #include <string>
 
 #include "netcat.h"
+#include "reply_parser.h"
 #include "utf8.h"
 
 namespace netcat {
@@ -10,33 +11,40 @@ namespace {
 const char* const kTag = "_tag";
 const char* const kType = "_type";
 
-std::string as_text(const nlohmann::json& v) {
-  return v.is_string() ? v.get<std::string>()
-                       : v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string as_text(const JsonView& v) {
+  return v.kind() == JsonView::Kind::string
+             ? std::string(v.text())
+             : v.to_json().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 [[noreturn]] void unknown_type(const std::string& type) {
   throw ProtocolError("Unknown data type " + type + " from edge");
 }
 
+// What Reply and DecodedReply answer alike, from the members they found.
+bool tag_is(const std::optional<JsonView>& t, std::string_view tag) {
+  return t && t->kind() == JsonView::Kind::string && t->text() == tag;
+}
+
+std::string type_of(const std::optional<JsonView>& type, const JsonView& body) {
+  if (!type) {
+    throw ProtocolError("reply datagram has no \"_type\": " + debug_line(body.to_json()));
+  }
+  return as_text(*type);
+}
+
+std::string error_of(const std::optional<JsonView>& error, const JsonView& body) {
+  if (!error) throw ProtocolError("error reply without \"error\": " + debug_line(body.to_json()));
+  return as_text(*error);
+}
+
 }  // namespace
 
-bool Reply::has_tag(std::string_view tag) const {
-  const auto& t = body.at(kTag);
-  return t.is_string() && t.get_ref<const std::string&>() == tag;
-}
+bool Reply::has_tag(std::string_view tag) const { return tag_is(JsonView(body).find(kTag), tag); }
 
-std::string Reply::type() const {
-  auto it = body.find(kType);
-  if (it == body.end()) throw ProtocolError("reply datagram has no \"_type\": " + debug_line(body));
-  return as_text(*it);
-}
+std::string Reply::type() const { return type_of(JsonView(body).find(kType), JsonView(body)); }
 
-std::string Reply::error() const {
-  auto it = body.find("error");
-  if (it == body.end()) throw ProtocolError("error reply without \"error\": " + debug_line(body));
-  return as_text(*it);
-}
+std::string Reply::error() const { return error_of(JsonView(body).find("error"), JsonView(body)); }
 
 Row Reply::payload() const& { return Reply(*this).payload(); }
 
@@ -46,6 +54,12 @@ Row Reply::payload() && {
   row.erase(kType);
   return row;
 }
+
+bool DecodedReply::has_tag(std::string_view tag) const { return tag_is(tag_, tag); }
+std::string DecodedReply::type() const { return type_of(type_, *body_); }
+std::string DecodedReply::error() const { return error_of(error_, *body_); }
+
+JsonView DecodedReply::payload() const { return *payload_; }
 
 Reply decode_reply(std::string_view bytes) {
   if (bytes.size() > kMaxDatagram) {
@@ -67,11 +81,11 @@ Reply decode_reply(std::string_view bytes) {
   return reply;
 }
 
-CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
-                          const RowObserver& on_row) {
+CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
+                         ReplyParser& parser, const RowVisitor& each_row) {
   // Phase 1: wait for the answer to begin.
   for (;;) {
-    Reply r = decode_reply(next());
+    const DecodedReply& r = parser.decode(next());
     if (!r.has_tag(tag)) continue;  // a late reply to an earlier request
     const std::string type = r.type();
     if (type == "error") throw ProtocolError("Error: " + r.error());
@@ -80,25 +94,35 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
     if (type == "begin") break;
     unknown_type(type);
   }
-  // Phase 2: collect rows until "end"; an error reply is held until then.
-  Rows rows;
+  // Phase 2: hand on rows until "end"; an error reply is held until then.
   std::optional<std::string> pending_error;
   for (;;) {
-    Reply r = decode_reply(next());
+    const DecodedReply& r = parser.decode(next());
     if (!r.has_tag(tag)) continue;
     const std::string type = r.type();
     if (type == "error") {
       pending_error = "Error: " + r.error();
     } else if (type == "end") {
       if (pending_error) throw ProtocolError(*pending_error);
-      return CallOutcome::FromRows(std::move(rows));
+      return CallOutcome::FromRows({});
     } else if (type == "row") {
-      rows.push_back(std::move(r).payload());
-      if (on_row) on_row(rows.back());
+      each_row(r.payload());
     } else {
       unknown_type(type);
     }
   }
+}
+
+CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
+                          const RowObserver& on_row) {
+  ReplyParser parser;
+  Rows rows;
+  CallOutcome outcome = collect_rows(tag, next, parser, [&](const JsonView& row) {
+    rows.push_back(row.to_json());
+    if (on_row) on_row(rows.back());
+  });
+  if (!outcome.subscribed) outcome.rows = std::move(rows);
+  return outcome;
 }
 
 std::string debug_line(const Row& row) {

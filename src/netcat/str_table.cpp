@@ -16,6 +16,8 @@
 // fractions compared exactly), then texts by code points (a beginning
 // before the longer text), then arrays, then objects, each of these two by
 // their cell text. The sort is stable.
+#include "str_table.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,21 +29,29 @@
 namespace netcat {
 namespace {
 
-using Json = nlohmann::json;
-using T = Json::value_t;
+using T = JsonView::Kind;
+using SortKey = TableBuilder::SortKey;
+using Rank = SortKey::Rank;
 
 // ---- sort keys ----
 
-enum class Rank { null, number, text, array, object };
-
-Rank rank_of(const Json& v) {
-  switch (v.type()) {
-    case T::null: return Rank::null;
-    case T::string: return Rank::text;
-    case T::array: return Rank::array;
-    case T::object: return Rank::object;
-    default: return Rank::number;  // integers, fractions, true, false
+SortKey key_of(const std::optional<JsonView>& v) {
+  SortKey key;  // a missing member counts as the number 0
+  if (!v) return key;
+  switch (v->kind()) {
+    case T::null: key.rank = Rank::null; break;
+    case T::string: key.rank = Rank::text; key.text = v->text(); break;
+    case T::array: key.rank = Rank::array; key.text = text_form::cell(*v); break;
+    case T::object: key.rank = Rank::object; key.text = text_form::cell(*v); break;
+    case T::boolean: key.integer = v->boolean() ? 1 : 0; break;
+    case T::number_unsigned:
+      key.number = T::number_unsigned;
+      key.unsigned_integer = v->unsigned_integer();
+      break;
+    case T::number_float: key.number = T::number_float; key.fraction = v->fraction(); break;
+    default: key.integer = v->integer(); break;
   }
+  return key;
 }
 
 template <typename A>
@@ -68,130 +78,109 @@ int compare_int_uint(std::int64_t i, std::uint64_t u) {
   return i < 0 ? -1 : three_way<std::uint64_t>(static_cast<std::uint64_t>(i), u);
 }
 
-// Numbers, with true and false as 1 and 0, compared by value.
-int compare_numbers(const Json& a, const Json& b) {
-  const Json one_a = a.is_boolean() ? Json(a.get<bool>() ? 1 : 0) : a;
-  const Json one_b = b.is_boolean() ? Json(b.get<bool>() ? 1 : 0) : b;
-  const T ta = one_a.type(), tb = one_b.type();
-  if (ta == T::number_float && tb == T::number_float) {
-    return three_way(one_a.get<double>(), one_b.get<double>());
-  }
-  if (ta == T::number_float) return -compare_numbers(one_b, one_a);
+// Numbers (true and false already 1 and 0) compared by value.
+int compare_numbers(const SortKey& a, const SortKey& b) {
+  const T ta = a.number, tb = b.number;
+  if (ta == T::number_float && tb == T::number_float) return three_way(a.fraction, b.fraction);
+  if (ta == T::number_float) return -compare_numbers(b, a);
   if (tb == T::number_float) {
-    return ta == T::number_unsigned ? compare_uint_double(one_a.get<std::uint64_t>(), one_b.get<double>())
-                                    : compare_int_double(one_a.get<std::int64_t>(), one_b.get<double>());
+    return ta == T::number_unsigned ? compare_uint_double(a.unsigned_integer, b.fraction)
+                                    : compare_int_double(a.integer, b.fraction);
   }
   if (ta == T::number_unsigned && tb == T::number_unsigned) {
-    return three_way(one_a.get<std::uint64_t>(), one_b.get<std::uint64_t>());
+    return three_way(a.unsigned_integer, b.unsigned_integer);
   }
-  if (ta == T::number_unsigned) return -compare_int_uint(one_b.get<std::int64_t>(), one_a.get<std::uint64_t>());
-  if (tb == T::number_unsigned) return compare_int_uint(one_a.get<std::int64_t>(), one_b.get<std::uint64_t>());
-  return three_way(one_a.get<std::int64_t>(), one_b.get<std::int64_t>());
+  if (ta == T::number_unsigned) return -compare_int_uint(b.integer, a.unsigned_integer);
+  if (tb == T::number_unsigned) return compare_int_uint(a.integer, b.unsigned_integer);
+  return three_way(a.integer, b.integer);
 }
 
 // True when sort key a orders before b.
-bool key_less(const Json& a, const Json& b) {
-  const Rank ra = rank_of(a), rb = rank_of(b);
-  if (ra != rb) return ra < rb;
-  switch (ra) {
+bool key_less(const SortKey& a, const SortKey& b) {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  switch (a.rank) {
     case Rank::null: return false;
     case Rank::number: return compare_numbers(a, b) < 0;
     // UTF-8 byte order is code point order; std::string compares bytes as
-    // unsigned char.
-    case Rank::text: return a.get_ref<const std::string&>() < b.get_ref<const std::string&>();
-    default: return text_form::cell(a) < text_form::cell(b);
+    // unsigned char. Arrays and objects compare by their cell texts.
+    default: return a.text < b.text;
   }
-}
-
-// ---- layout ----
-
-const Json* member(const Row& row, const std::string& name) {
-  if (!row.is_object()) return nullptr;
-  auto it = row.find(name);
-  return it == row.end() ? nullptr : &*it;
 }
 
 void pad(std::string& out, std::size_t count) { out.append(count, ' '); }
 
-// One cell's text, made once and used for both the widths and the lines.
-struct Cell {
-  std::string text;
-  std::size_t length = 0;  // in characters
-  bool right = false;      // numbers are right-aligned
-};
-
-std::vector<Cell> cells_of(const Row& row, const std::vector<std::string>& columns) {
-  std::vector<Cell> cells(columns.size());
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    if (const Json* v = member(row, columns[c])) {
-      cells[c].text = text_form::cell(*v);
-      cells[c].length = utf8::length(cells[c].text);
-      cells[c].right = v->is_number();
-    }
-  }
-  return cells;
-}
-
-std::vector<const Row*> ordered(const Rows& rows, const std::optional<std::string>& orderby) {
-  std::vector<const Row*> order;
-  for (const Row& row : rows) order.push_back(&row);
-  if (orderby) {
-    static const Json zero = 0;
-    auto key = [&](const Row* row) -> const Json& {
-      const Json* v = member(*row, *orderby);
-      return v ? *v : zero;
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](const Row* a, const Row* b) { return key_less(key(a), key(b)); });
-  }
-  return order;
-}
-
 }  // namespace
 
-std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
-                      const std::optional<std::string>& orderby) {
+TableBuilder::TableBuilder(std::vector<std::string> columns, std::optional<std::string> orderby)
+    : columns_(std::move(columns)), orderby_(std::move(orderby)), widths_(columns_.size(), 0) {}
+
+void TableBuilder::add(const JsonView& row) {
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    Cell cell;
+    cell.offset = text_.size();
+    if (const std::optional<JsonView> v = row.find(columns_[c])) {
+      text_form::append_cell(text_, *v);
+      cell.size = text_.size() - cell.offset;
+      cell.length = utf8::length(std::string_view(text_).substr(cell.offset));
+      cell.right = v->is_number();
+    }
+    widths_[c] = std::max(widths_[c], cell.length);
+    cells_.push_back(cell);
+  }
+  if (orderby_) keys_.push_back(key_of(row.find(*orderby_)));
+  ++rows_;
+}
+
+std::string TableBuilder::finish() const {
   // Names are escaped like cells, so that no name can break the header line.
   std::vector<std::string> names;
-  std::vector<std::size_t> widths;
-  for (const auto& column : columns) {
-    names.push_back(text_form::one_line(column));
-    widths.push_back(rows.empty() ? utf8::length(names.back()) : 0);
+  std::vector<std::size_t> widths = widths_;  // never dependent on the order
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    names.push_back(text_form::one_line(columns_[c]));
+    if (rows_ == 0) widths[c] = utf8::length(names.back());
+    widths[c] = std::max<std::size_t>(widths[c], 1);
   }
-  // Cells in the order of the answer; the widths never depend on the order.
-  std::vector<std::vector<Cell>> cells;
-  cells.reserve(rows.size());
-  for (const Row& row : rows) {
-    cells.push_back(cells_of(row, columns));
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      widths[c] = std::max(widths[c], cells.back()[c].length);
-    }
-  }
-  for (auto& w : widths) w = std::max<std::size_t>(w, 1);
 
   std::string out;
-  for (std::size_t c = 0; c < columns.size(); ++c) {
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
     const std::string_view head = text_form::first_chars(names[c], widths[c]);
     out += head;
     pad(out, widths[c] - utf8::length(head) + 1);
   }
   out += '\n';
-  for (const Row* row : ordered(rows, orderby)) {
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      const Cell& cell = cells[static_cast<std::size_t>(row - rows.data())][c];
+
+  // Rows in the order of the answer, or stably by their sort keys.
+  std::vector<std::size_t> order(rows_);
+  for (std::size_t r = 0; r < rows_; ++r) order[r] = r;
+  if (orderby_) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return key_less(keys_[a], keys_[b]);
+    });
+  }
+  for (const std::size_t r : order) {
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      const Cell& cell = cells_[r * columns_.size() + c];
+      const std::string_view text = std::string_view(text_).substr(cell.offset, cell.size);
       const std::size_t fill = widths[c] - cell.length;
       if (cell.right) {
         pad(out, fill);
-        out += cell.text;
+        out += text;
         out += ' ';
       } else {
-        out += cell.text;
+        out += text;
         pad(out, fill + 1);
       }
     }
     out += '\n';
   }
   return out;
+}
+
+std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
+                      const std::optional<std::string>& orderby) {
+  TableBuilder table(columns, orderby);
+  for (const Row& row : rows) table.add(JsonView(row));
+  return table.finish();
 }
 
 }  // namespace netcat

@@ -69,12 +69,20 @@ char short_escape(char32_t cp) {
 }
 
 std::string one_line(std::string_view text) {
+  std::string out;
+  append_one_line(out, text);
+  return out;
+}
+
+void append_one_line(std::string& out, std::string_view text) {
   bool clean = true;
   for (unsigned char c : text) {
     if (c < 0x20 || c == 0x7F || c == 0xC2) clean = false;  // 0xC2 leads U+0080..U+00BF
   }
-  if (clean) return std::string(text);
-  std::string out;
+  if (clean) {
+    out += text;
+    return;
+  }
   std::size_t i = 0;
   for (char32_t cp : code_points(text)) {
     // Each character is copied byte for byte unless it is a control.
@@ -89,21 +97,41 @@ std::string one_line(std::string_view text) {
     }
     i += len;
   }
+}
+
+std::string cell(const JsonView& v) {
+  std::string out;
+  append_cell(out, v);
   return out;
 }
 
-std::string cell(const nlohmann::json& v) {
-  using T = nlohmann::json::value_t;
-  switch (v.type()) {
+std::string cell(const nlohmann::json& v) { return cell(JsonView(v)); }
+
+void append_cell(std::string& out, const JsonView& v) {
+  using T = JsonView::Kind;
+  switch (v.kind()) {
     case T::string:
-      return one_line(v.get_ref<const std::string&>());
+      append_one_line(out, v.text());
+      break;
     case T::number_float:
-      return fraction(v.get<double>());
+      out += fraction(v.fraction());
+      break;
     case T::array:
     case T::object:
-      return one_line(v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    default:  // integers, true, false, null
-      return v.dump();
+      append_one_line(out, v.to_json().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+      break;
+    case T::number_integer:
+      out += std::to_string(v.integer());
+      break;
+    case T::number_unsigned:
+      out += std::to_string(v.unsigned_integer());
+      break;
+    case T::boolean:
+      out += v.boolean() ? "true" : "false";
+      break;
+    default:
+      out += "null";
+      break;
   }
 }
 

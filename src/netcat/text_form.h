@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_view.h"
+
 namespace netcat::text_form {
 
 // A fraction in the shortest decimal form that reads back as the same
@@ -29,12 +31,16 @@ std::string_view first_chars(std::string_view text, std::size_t count);
 // sequences) become JSON-style escapes ("\n", "\t", "\u001b"); everything
 // else is kept as it is.
 std::string one_line(std::string_view text);
+void append_one_line(std::string& out, std::string_view text);
 
 // How a value is written in a table cell or the help listing: text as
 // one_line() gives it, fractions as fraction() does, integers in decimal,
 // true, false and null as such, arrays and objects as compact JSON on one
 // line.
+std::string cell(const JsonView& value);
 std::string cell(const nlohmann::json& value);
+// Appends cell(value) to out.
+void append_cell(std::string& out, const JsonView& value);
 
 // Appends "\u" and the four lower-case hex digits of a UTF-16 unit.
 void append_u_escape(std::string& out, char32_t unit);

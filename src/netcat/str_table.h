@@ -1,0 +1,51 @@
+// Internal: the text table of str_table, built a row at a time, so that the
+// front end makes a table's cells while the answer arrives and keeps only
+// them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json_view.h"
+
+namespace netcat {
+
+class TableBuilder {
+ public:
+  TableBuilder(std::vector<std::string> columns, std::optional<std::string> orderby);
+  // A row that is no JSON object has no members.
+  void add(const JsonView& row);
+  std::string finish() const;
+
+  // A sort key of --orderby (see str_table.cpp).
+  struct SortKey {
+    enum class Rank { null, number, text, array, object } rank = Rank::number;
+    JsonView::Kind number = JsonView::Kind::number_integer;  // of a number
+    std::int64_t integer = 0;
+    std::uint64_t unsigned_integer = 0;
+    double fraction = 0;
+    std::string text;  // a text; an array or object by its cell text
+  };
+
+ private:
+  // One cell's text, made once for both the widths and the lines.
+  struct Cell {
+    std::size_t offset = 0;  // in text_
+    std::size_t size = 0;    // in bytes
+    std::size_t length = 0;  // in characters
+    bool right = false;      // numbers are right-aligned
+  };
+
+  std::vector<std::string> columns_;
+  std::optional<std::string> orderby_;
+  std::size_t rows_ = 0;
+  std::vector<std::size_t> widths_;  // over the rows so far
+  std::string text_;                 // every cell's text, back to back
+  std::vector<Cell> cells_;          // a row's cells after another's
+  std::vector<SortKey> keys_;        // a row's sort key, with orderby
+};
+
+}  // namespace netcat
