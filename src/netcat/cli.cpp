@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "json_write.h"
 #include "netcat.h"
+#include "str_table.h"
 #include "text_form.h"
 #include "utf8.h"
 
@@ -246,9 +248,12 @@ const Rows& rows_of(const CallOutcome& outcome, const std::string& cmd) {
   return outcome.rows;
 }
 
+// The table's cells are made while the answer arrives, row by row.
 std::string table_of(JsonUDP& client, const Args& args, const std::string& cmd,
                      const std::vector<std::string>& columns) {
-  return str_table(rows_of(client.read(cmd), cmd), columns, args.orderby);
+  TableBuilder table(columns, args.orderby);
+  rows_of(client._call('r', cmd, [&](const JsonView& row) { table.add(row); }), cmd);
+  return table.finish();
 }
 
 // The help listing's line format: the first text padded to 12 characters
@@ -266,9 +271,13 @@ const Row& help_member(const Row& row, const char* name) {
   return *it;
 }
 
-std::string outcome_json(const CallOutcome& outcome) {
-  if (outcome.subscribed) return "true";
-  return json_dumps(outcome.rows);
+// The JSON text of a read's or write's outcome, written while the answer
+// arrives, row by row.
+std::string outcome_json(JsonUDP& client, char msgtype, const std::string& cmdline) {
+  JsonRowsWriter rows;
+  const CallOutcome outcome =
+      client._call(msgtype, cmdline, [&](const JsonView& row) { rows.add(row); });
+  return outcome.subscribed ? "true" : rows.finish();
 }
 
 }  // namespace
@@ -305,9 +314,9 @@ std::string subcmd_default(JsonUDP& client, const Args& args) {
   for (const auto& a : args.args) cmdline += " " + a;
   switch (args.request) {
     case RequestType::write:
-      return outcome_json(client.write(cmdline));
+      return outcome_json(client, 'w', cmdline);
     case RequestType::read:
-      return outcome_json(client.read(cmdline));
+      return outcome_json(client, 'r', cmdline);
     case RequestType::sub:
       break;
   }
