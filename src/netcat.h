@@ -167,6 +167,7 @@ class JsonUDP {
   std::unique_ptr<ReplyParser> parser_;
   std::vector<std::string> pending_;
   std::size_t pending_head_ = 0;
+  unsigned handed_since_drain_ = 0;
   // A socket error met while draining, raised once the datagrams received
   // before it have been handed out.
   std::optional<std::string> deferred_error_;

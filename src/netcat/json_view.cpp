@@ -18,22 +18,32 @@ static_assert(sizeof(element) <= 16 && alignof(element) <= 8 &&
 
 bool reply_member(std::string_view name) { return name == "_tag" || name == "_type"; }
 
-// Sorts members by name, keeping their document order among equal names,
-// then keeps the last of each run of equal names. Rows have a dozen
-// members, so an insertion sort beats anything that allocates.
-void sort_unique(std::vector<JsonView::Member>& m) {
-  for (std::size_t i = 1; i < m.size(); ++i) {
-    JsonView::Member moving = m[i];
-    std::size_t j = i;
-    for (; j > 0 && moving.name < m[j - 1].name; --j) m[j] = m[j - 1];
-    m[j] = moving;
+// The positions of members in name order, each name once with its last
+// value. Rows have a dozen members, so an insertion sort (stable: equal
+// names keep their document order) beats anything that allocates.
+void sort_positions(const std::vector<JsonView::Member>& m, std::vector<std::uint32_t>& positions) {
+  positions.clear();
+  for (std::uint32_t i = 0; i < m.size(); ++i) {
+    std::size_t j = positions.size();
+    positions.push_back(i);
+    for (; j > 0 && m[i].name < m[positions[j - 1]].name; --j) positions[j] = positions[j - 1];
+    positions[j] = i;
   }
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < m.size(); ++i) {
-    if (i + 1 < m.size() && m[i + 1].name == m[i].name) continue;  // a later value follows
-    m[kept++] = m[i];
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    // A later value of the same name follows: this one does not count.
+    if (k + 1 < positions.size() && m[positions[k + 1]].name == m[positions[k]].name) continue;
+    positions[kept++] = positions[k];
   }
-  m.resize(kept);
+  positions.resize(kept);
+}
+
+bool same_names(const std::vector<std::string>& names, const std::vector<JsonView::Member>& m) {
+  if (names.size() != m.size()) return false;
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    if (names[i] != m[i].name) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -126,7 +136,7 @@ void JsonView::elements(std::vector<JsonView>& out) const {
   for (element v : array) out.push_back(of(v));
 }
 
-void JsonView::members(std::vector<Member>& out) const {
+void JsonView::members(std::vector<Member>& out, MemberOrder* order) const {
   out.clear();
   if (json_) {
     // nlohmann-json's objects are already in name order, each name once.
@@ -135,11 +145,20 @@ void JsonView::members(std::vector<Member>& out) const {
     }
     return;
   }
+  MemberOrder local;
+  MemberOrder& o = order ? *order : local;
+  std::vector<Member>& document = o.document_;
+  document.clear();
   const simdjson::dom::object object = element_of(element_).get_object().value_unsafe();
   for (auto [name, value] : object) {
-    if (!hidden(name)) out.push_back({name, of(value)});
+    if (!hidden(name)) document.push_back({name, of(value)});
   }
-  sort_unique(out);
+  if (!same_names(o.names_, document)) {
+    o.names_.clear();
+    for (const Member& m : document) o.names_.emplace_back(m.name);
+    sort_positions(document, o.positions_);
+  }
+  for (const std::uint32_t p : o.positions_) out.push_back(document[p]);
 }
 
 std::optional<JsonView> JsonView::find(std::string_view name) const {
@@ -161,7 +180,23 @@ std::optional<JsonView> JsonView::find(std::string_view name) const {
   return found;
 }
 
-Json JsonView::to_json() const {
+void JsonView::find_each(const std::vector<std::string>& names,
+                         std::vector<std::optional<JsonView>>& out) const {
+  out.assign(names.size(), std::nullopt);
+  if (json_ || kind() != Kind::object) {
+    for (std::size_t i = 0; i < names.size(); ++i) out[i] = find(names[i]);
+    return;
+  }
+  const simdjson::dom::object object = element_of(element_).get_object().value_unsafe();
+  for (auto [key, value] : object) {
+    if (hidden(key)) continue;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (key == names[i]) out[i] = of(value);  // the last one counts
+    }
+  }
+}
+
+Json JsonView::to_json(MemberOrder* order) const {
   if (json_) {
     if (!payload_) return *json_;
     Json copy = *json_;
@@ -172,7 +207,7 @@ Json JsonView::to_json() const {
   switch (kind()) {
     case Kind::object: {
       std::vector<Member> sorted;
-      members(sorted);
+      members(sorted, order);
       // In name order, each insertion lands at the end of the tree.
       Json::object_t object;
       for (const Member& m : sorted) object.emplace_hint(object.end(), m.name, m.value.to_json());

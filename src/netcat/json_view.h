@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,8 @@ class element;
 }
 
 namespace netcat {
+
+class MemberOrder;
 
 class JsonView {
  public:
@@ -48,13 +51,20 @@ class JsonView {
 
   // An array's elements in order; out is cleared first.
   void elements(std::vector<JsonView>& out) const;
-  // An object's members in name order, each name once; out is cleared first.
-  void members(std::vector<Member>& out) const;
+  // An object's members in name order, each name once; out is cleared
+  // first. With an order, the sorting of the last object is reused when
+  // this one has the same names in the same order.
+  void members(std::vector<Member>& out, MemberOrder* order = nullptr) const;
   // The value of an object's member, or nothing (also for a non-object).
   std::optional<JsonView> find(std::string_view name) const;
+  // find() for each of names, in one pass over the object; out is resized
+  // to match names.
+  void find_each(const std::vector<std::string>& names,
+                 std::vector<std::optional<JsonView>>& out) const;
 
-  // The value as nlohmann-json holds it (a copy).
-  nlohmann::json to_json() const;
+  // The value as nlohmann-json holds it (a copy); an order serves the
+  // outermost object, as for members().
+  nlohmann::json to_json(MemberOrder* order = nullptr) const;
 
  private:
   JsonView() = default;
@@ -70,6 +80,17 @@ class JsonView {
 struct JsonView::Member {
   std::string_view name;
   JsonView value;
+};
+
+// How the members of the last object sorted. The rows of one answer have
+// the same names in the same order as a rule, so each row after the first
+// costs a comparison of names instead of a sort.
+class MemberOrder {
+ private:
+  friend class JsonView;
+  std::vector<std::string> names_;       // in document order
+  std::vector<std::uint32_t> positions_;  // document positions in name order
+  std::vector<JsonView::Member> document_;
 };
 
 }  // namespace netcat

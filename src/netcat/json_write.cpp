@@ -13,19 +13,27 @@
 // escape with lower-case hex, characters past U+FFFF as surrogate pairs.
 #include "json_write.h"
 
+#include <array>
+
 #include "netcat.h"
 #include "text_form.h"
 
 namespace netcat {
 namespace {
 
-// True when every byte is printable ASCII other than the quote and the
-// backslash: the text is then written as it stands (the common case).
+// The bytes a text is written with as they stand: printable ASCII other
+// than the quote and the backslash.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
+
+// True when the text is written as it stands (the common case).
 bool plain(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') return false;
-  }
-  return true;
+  bool all = true;
+  for (unsigned char c : text) all &= kPlainBytes[c];
+  return all;
 }
 
 void write_string(std::string& out, std::string_view text) {
@@ -56,8 +64,16 @@ void write_string(std::string& out, std::string_view text) {
 }
 
 void newline(std::string& out, int level) {
-  out += '\n';
-  out.append(static_cast<std::size_t>(level) * 4, ' ');
+  // A line feed and the indent of the usual levels in one append.
+  static constexpr std::string_view kBreak =
+      "\n                                                                ";
+  const std::size_t size = 1 + static_cast<std::size_t>(level) * 4;
+  if (size <= kBreak.size()) {
+    out.append(kBreak.data(), size);
+  } else {
+    out += '\n';
+    out.append(size - 1, ' ');
+  }
 }
 
 // Writes the elements of an array or the members of an object, each on a
@@ -82,13 +98,16 @@ void write_block(std::string& out, char open, char close, const Range& entries, 
 void JsonWriter::value(const JsonView& v, int level) {
   using T = JsonView::Kind;
   const std::size_t depth = static_cast<std::size_t>(level);
-  switch (v.kind()) {
+  const T kind = v.kind();
+  if ((kind == T::object || kind == T::array) && levels_.size() <= depth) {
+    levels_.resize(depth + 1);
+  }
+  switch (kind) {
     case T::object: {
       // Members come in name order (see JsonView).
-      if (members_.size() <= depth) members_.resize(depth + 1);
-      std::vector<JsonView::Member>& members = members_[depth];
-      v.members(members);
-      write_block(out_, '{', '}', members, level, [&](const JsonView::Member& m) {
+      Level& here = levels_[depth];
+      v.members(here.members, &here.order);
+      write_block(out_, '{', '}', here.members, level, [&](const JsonView::Member& m) {
         write_string(out_, m.name);
         out_ += ": ";
         value(m.value, level + 1);
@@ -96,10 +115,9 @@ void JsonWriter::value(const JsonView& v, int level) {
       break;
     }
     case T::array: {
-      if (elements_.size() <= depth) elements_.resize(depth + 1);
-      std::vector<JsonView>& elements = elements_[depth];
-      v.elements(elements);
-      write_block(out_, '[', ']', elements, level,
+      Level& here = levels_[depth];
+      v.elements(here.elements);
+      write_block(out_, '[', ']', here.elements, level,
                   [&](const JsonView& element) { value(element, level + 1); });
       break;
     }
@@ -127,8 +145,7 @@ void JsonWriter::value(const JsonView& v, int level) {
 void JsonRowsWriter::add(const JsonView& row) {
   out_ += rows_ == 0 ? "[" : ", ";
   ++rows_;
-  out_ += '\n';
-  out_.append(4, ' ');
+  newline(out_, 1);
   writer_.value(row, 1);
 }
 

@@ -22,11 +22,16 @@ class JsonWriter {
 
  private:
   std::string& out_;
-  // Lists of members and elements for each nesting level, kept from one
-  // value to the next so that writing a row allocates nothing. A deque,
-  // because a deeper level is added while a shallower one is in use.
-  std::deque<std::vector<JsonView::Member>> members_;
-  std::deque<std::vector<JsonView>> elements_;
+  // What each nesting level needs, kept from one value to the next so that
+  // writing a row allocates nothing and sorts its names only when they
+  // change. A deque, because a deeper level is added while a shallower one
+  // is in use.
+  struct Level {
+    std::vector<JsonView::Member> members;
+    std::vector<JsonView> elements;
+    MemberOrder order;
+  };
+  std::deque<Level> levels_;
 };
 
 // A row list as a JSON array, a row at a time.

@@ -15,6 +15,8 @@ constexpr long long kEventTimeoutMs = 3600LL * 1000;
 // buffer per small datagram, the usual 208 KiB default holds only ~160 of
 // them; ask for room for thousands (the system caps it at its maximum).
 constexpr int kReceiveBuffer = 8 * 1024 * 1024;
+// How many datagrams are handed to reply collection between two drains.
+constexpr unsigned kDrainEvery = 16;
 
 }  // namespace
 
@@ -60,7 +62,8 @@ void JsonUDP::send_request(const std::string& request) {
 
 CallOutcome JsonUDP::_rx(const std::string& t) {
   Rows rows;
-  CallOutcome outcome = _rx(t, [&](const JsonView& row) { rows.push_back(row.to_json()); });
+  MemberOrder order;
+  CallOutcome outcome = _rx(t, [&](const JsonView& row) { rows.push_back(row.to_json(&order)); });
   if (!outcome.subscribed) outcome.rows = std::move(rows);
   return outcome;
 }
@@ -111,7 +114,14 @@ std::string JsonUDP::next_datagram() {
       }
     }
   }
-  drain();
+  // Every few datagrams, not for each: a parse keeps up with the edge's
+  // sending, so a drain for each datagram would mostly find nothing and
+  // cost a system call; a few datagrams' worth of parsing is far less than
+  // the kernel buffer holds.
+  if (++handed_since_drain_ == kDrainEvery) {
+    handed_since_drain_ = 0;
+    drain();
+  }
   return std::move(pending_[pending_head_++]);
 }
 

@@ -112,13 +112,19 @@ void pad(std::string& out, std::size_t count) { out.append(count, ' '); }
 }  // namespace
 
 TableBuilder::TableBuilder(std::vector<std::string> columns, std::optional<std::string> orderby)
-    : columns_(std::move(columns)), orderby_(std::move(orderby)), widths_(columns_.size(), 0) {}
+    : columns_(std::move(columns)),
+      orderby_(std::move(orderby)),
+      wanted_(columns_),
+      widths_(columns_.size(), 0) {
+  if (orderby_) wanted_.push_back(*orderby_);
+}
 
 void TableBuilder::add(const JsonView& row) {
+  row.find_each(wanted_, found_);
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     Cell cell;
     cell.offset = text_.size();
-    if (const std::optional<JsonView> v = row.find(columns_[c])) {
+    if (const std::optional<JsonView>& v = found_[c]) {
       text_form::append_cell(text_, *v);
       cell.size = text_.size() - cell.offset;
       cell.length = utf8::length(std::string_view(text_).substr(cell.offset));
@@ -127,7 +133,7 @@ void TableBuilder::add(const JsonView& row) {
     widths_[c] = std::max(widths_[c], cell.length);
     cells_.push_back(cell);
   }
-  if (orderby_) keys_.push_back(key_of(row.find(*orderby_)));
+  if (orderby_) keys_.push_back(key_of(found_.back()));
   ++rows_;
 }
 

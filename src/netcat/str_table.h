@@ -41,6 +41,8 @@ class TableBuilder {
 
   std::vector<std::string> columns_;
   std::optional<std::string> orderby_;
+  std::vector<std::string> wanted_;  // the columns, then orderby
+  std::vector<std::optional<JsonView>> found_;
   std::size_t rows_ = 0;
   std::vector<std::size_t> widths_;  // over the rows so far
   std::string text_;                 // every cell's text, back to back

@@ -52,17 +52,26 @@ struct UdpSocket::Impl {
   // Datagrams of the last batch not yet handed out.
   std::deque<Datagram> ready;
 
-  // Fills `ready` with what the socket holds; returns false on EAGAIN when
-  // non-blocking, throws Timeout on EAGAIN when blocking.
-  bool fill(bool wait) {
+  // The last sender's address as text: a burst comes from one sender, so
+  // inet_ntop runs once per burst rather than once per datagram.
+  in_addr last_sender{};
+  std::string last_sender_text;
+
+  Impl() {
     for (unsigned i = 0; i < kBatch; ++i) {
       iovs[i] = iovec{slots.data() + i * kSlot, kSlot};
       headers[i] = mmsghdr{};
       headers[i].msg_hdr.msg_name = &senders[i];
-      headers[i].msg_hdr.msg_namelen = sizeof senders[i];
       headers[i].msg_hdr.msg_iov = &iovs[i];
       headers[i].msg_hdr.msg_iovlen = 1;
     }
+  }
+
+  // Fills `ready` with what the socket holds; returns false on EAGAIN when
+  // non-blocking, throws Timeout on EAGAIN when blocking.
+  bool fill(bool wait) {
+    // The system shortens the address lengths of the slots it fills.
+    for (unsigned i = 0; i < kBatch; ++i) headers[i].msg_hdr.msg_namelen = sizeof senders[i];
     // MSG_WAITFORONE: block (up to the receive timeout) for the first
     // datagram only, then take whatever else is already there.
     const int flags = MSG_TRUNC | (wait ? MSG_WAITFORONE : MSG_DONTWAIT);
@@ -98,9 +107,13 @@ struct UdpSocket::Impl {
       d.bytes.assign(length, '\0');
       d.bytes.replace(0, kSlot, data, kSlot);
     }
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &senders[i].sin_addr, text, sizeof text);
-    d.sender_address = text;
+    if (last_sender_text.empty() || senders[i].sin_addr.s_addr != last_sender.s_addr) {
+      char text[INET_ADDRSTRLEN] = {};
+      inet_ntop(AF_INET, &senders[i].sin_addr, text, sizeof text);
+      last_sender = senders[i].sin_addr;
+      last_sender_text = text;
+    }
+    d.sender_address = last_sender_text;
     d.sender_port = ntohs(senders[i].sin_port);
     return d;
   }
