@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "netcat.h"
+#include "receive_buffer.h"
+#include "reply.h"
 #include "udp_socket.h"
 
 namespace netcat {
@@ -49,7 +51,7 @@ CallOutcome JsonUDP::_rx(const std::string& t) {
   RowObserver observer;
   if (debug) {
     observer = [this](const Row& row) {
-      const std::string line = debug_line(row);
+      const std::string line = compact_json(row);
       if (debug_sink) {
         debug_sink(line);
       } else {
@@ -109,8 +111,8 @@ void JsonUDP::drain() {
   }
 }
 
-int JsonUDP::receive_buffer_bytes() const { return sock->receive_buffer(); }
-void JsonUDP::limit_receive_buffer(int bytes) { sock->set_receive_buffer(bytes); }
+int receive_buffer_bytes(const JsonUDP& client) { return client.sock->receive_buffer(); }
+void limit_receive_buffer(JsonUDP& client, int bytes) { client.sock->set_receive_buffer(bytes); }
 
 JsonUDP& ManagerRPC() {
   static JsonUDP client(5644);
