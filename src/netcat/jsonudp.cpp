@@ -1,7 +1,5 @@
 // The management client: request datagrams with rotating tags, and the
 // receive side that feeds reply collection.
-#include <iostream>
-
 #include "netcat.h"
 #include "receive_buffer.h"
 #include "reply.h"
@@ -49,15 +47,8 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
 
 CallOutcome JsonUDP::_rx(const std::string& t) {
   RowObserver observer;
-  if (debug) {
-    observer = [this](const Row& row) {
-      const std::string line = compact_json(row);
-      if (debug_sink) {
-        debug_sink(line);
-      } else {
-        std::cout << line << '\n';
-      }
-    };
+  if (debug && debug_sink) {
+    observer = [this](const Row& row) { debug_sink(compact_json(row)); };
   }
   return collect_reply(t, [this] { return next_datagram(); }, observer);
 }
