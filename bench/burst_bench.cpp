@@ -10,7 +10,7 @@
 
 #include "netcat.h"
 #include "receive_buffer.h"
-#include "sim_process.h"
+#include "running_sim.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void report(const char* label, int port, int limit_bytes) {
 }  // namespace
 
 int main() {
-  bench::SimProcess sim(TOLVEXA_EDGE_SIM, {"--port", "0", "--peers", std::to_string(kRows)});
+  testing_support::RunningSim sim({"--peers", std::to_string(kRows)});
   std::printf("burst: %d rows sent back to back, %d runs each\n", kRows, kRuns);
   std::printf("%-34s %13s %8s %8s %8s %8s %8s\n", "receive buffer", "granted", "min", "median",
               "max", "all rows", "median");
