@@ -230,4 +230,8 @@ Json JsonView::to_json(MemberOrder* order) const {
   }
 }
 
+std::string value_text(const JsonView& v) {
+  return v.kind() == JsonView::Kind::string ? std::string(v.text()) : compact_json(v.to_json());
+}
+
 }  // namespace netcat

@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "netcat/protocol.h"
+
 namespace simdjson::dom {
 class element;
 }
@@ -81,6 +83,9 @@ struct JsonView::Member {
   std::string_view name;
   JsonView value;
 };
+
+// value_text (netcat/protocol.h) for a view.
+std::string value_text(const JsonView& value);
 
 // How the members of the last object sorted. The rows of one answer have
 // the same names in the same order as a rule, so each row after the first

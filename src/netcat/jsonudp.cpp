@@ -1,8 +1,8 @@
 // The management client: request datagrams with rotating tags, and the
 // receive side that feeds reply collection.
-#include <iostream>
-
 #include "netcat.h"
+#include "receive_buffer.h"
+#include "reply.h"
 #include "reply_parser.h"
 #include "udp_socket.h"
 
@@ -71,14 +71,7 @@ CallOutcome JsonUDP::_rx(const std::string& t) {
 CallOutcome JsonUDP::_rx(const std::string& t, const RowVisitor& each_row) {
   return collect_rows(t, [this] { return next_datagram(); }, *parser_,
                       [&](const JsonView& row) {
-                        if (debug) {
-                          const std::string line = debug_line(row.to_json());
-                          if (debug_sink) {
-                            debug_sink(line);
-                          } else {
-                            std::cout << line << '\n';
-                          }
-                        }
+                        if (debug && debug_sink) debug_sink(compact_json(row.to_json()));
                         each_row(row);
                       });
 }
@@ -139,8 +132,8 @@ void JsonUDP::drain() {
   }
 }
 
-int JsonUDP::receive_buffer_bytes() const { return sock->receive_buffer(); }
-void JsonUDP::limit_receive_buffer(int bytes) { sock->set_receive_buffer(bytes); }
+int receive_buffer_bytes(const JsonUDP& client) { return client.sock->receive_buffer(); }
+void limit_receive_buffer(JsonUDP& client, int bytes) { client.sock->set_receive_buffer(bytes); }
 
 JsonUDP& ManagerRPC() {
   static JsonUDP client(5644);

@@ -1,7 +1,7 @@
 // Decoding of reply datagrams and the two-phase collection of an answer.
 #include <string>
 
-#include "netcat.h"
+#include "reply.h"
 #include "reply_parser.h"
 #include "utf8.h"
 
@@ -10,12 +10,6 @@ namespace {
 
 const char* const kTag = "_tag";
 const char* const kType = "_type";
-
-std::string as_text(const JsonView& v) {
-  return v.kind() == JsonView::Kind::string
-             ? std::string(v.text())
-             : v.to_json().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 [[noreturn]] void unknown_type(const std::string& type) {
   throw ProtocolError("Unknown data type " + type + " from edge");
@@ -28,14 +22,14 @@ bool tag_is(const std::optional<JsonView>& t, std::string_view tag) {
 
 std::string type_of(const std::optional<JsonView>& type, const JsonView& body) {
   if (!type) {
-    throw ProtocolError("reply datagram has no \"_type\": " + debug_line(body.to_json()));
+    throw ProtocolError("reply datagram has no \"_type\": " + compact_json(body.to_json()));
   }
-  return as_text(*type);
+  return value_text(*type);
 }
 
 std::string error_of(const std::optional<JsonView>& error, const JsonView& body) {
-  if (!error) throw ProtocolError("error reply without \"error\": " + debug_line(body.to_json()));
-  return as_text(*error);
+  if (!error) throw ProtocolError("error reply without \"error\": " + compact_json(body.to_json()));
+  return value_text(*error);
 }
 
 }  // namespace
@@ -117,16 +111,13 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
                           const RowObserver& on_row) {
   ReplyParser parser;
   Rows rows;
+  MemberOrder order;
   CallOutcome outcome = collect_rows(tag, next, parser, [&](const JsonView& row) {
-    rows.push_back(row.to_json());
+    rows.push_back(row.to_json(&order));
     if (on_row) on_row(rows.back());
   });
   if (!outcome.subscribed) outcome.rows = std::move(rows);
   return outcome;
-}
-
-std::string debug_line(const Row& row) {
-  return row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace netcat

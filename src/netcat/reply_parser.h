@@ -15,7 +15,8 @@
 #include <string_view>
 
 #include "json_view.h"
-#include "netcat.h"
+#include "netcat/client.h"
+#include "reply.h"
 
 namespace netcat {
 

@@ -110,15 +110,13 @@ std::string cell(const nlohmann::json& v) { return cell(JsonView(v)); }
 void append_cell(std::string& out, const JsonView& v) {
   using T = JsonView::Kind;
   switch (v.kind()) {
-    case T::string:
-      append_one_line(out, v.text());
-      break;
     case T::number_float:
       out += fraction(v.fraction());
       break;
-    case T::array:
-    case T::object:
-      append_one_line(out, v.to_json().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    // Text, and the integers whose compact JSON is their decimal digits,
+    // written without making a copy of the value.
+    case T::string:
+      append_one_line(out, v.text());
       break;
     case T::number_integer:
       out += std::to_string(v.integer());
@@ -126,11 +124,8 @@ void append_cell(std::string& out, const JsonView& v) {
     case T::number_unsigned:
       out += std::to_string(v.unsigned_integer());
       break;
-    case T::boolean:
-      out += v.boolean() ? "true" : "false";
-      break;
     default:
-      out += "null";
+      append_one_line(out, value_text(v));
       break;
   }
 }

@@ -81,7 +81,7 @@ DecodeComparison compare_decoders(std::string_view datagram) {
   // dump() tells -0.0 from 0 where == does not.
   differ("row", row.dump(), converted.dump());
   differ("row equality", "equal", converted == row ? "equal" : "different");
-  differ("debug line", netcat::debug_line(row), netcat::debug_line(converted));
+  differ("debug line", netcat::compact_json(row), netcat::compact_json(converted));
 
   netcat::JsonRowsWriter json;
   json.add(view);
