@@ -1,13 +1,14 @@
 // How many rows of a large burst reach the client: with the receive buffer
 // the client asks for, and with it limited to 256 KiB (the usual cap of a
 // desktop Linux). The simulator sends the rows back to back, as the edge
-// does; rows are counted as they arrive, so a lost "end" still shows how
-// many rows came.
+// does; each row is kept as read() keeps it and counted as it arrives, so a
+// lost "end" still shows how many rows came.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "json_view.h"
 #include "netcat.h"
 #include "receive_buffer.h"
 #include "running_sim.h"
@@ -26,10 +27,13 @@ Result burst(int port, int limit_bytes) {
   netcat::JsonUDP client(port);
   if (limit_bytes > 0) netcat::limit_receive_buffer(client, limit_bytes);
   Result r;
-  client.debug = true;
-  client.debug_sink = [&](const std::string&) { ++r.rows; };
+  netcat::Rows rows;
+  netcat::MemberOrder order;
   try {
-    client.read("edges");
+    client._call('r', "edges", [&](const netcat::JsonView& row) {
+      rows.push_back(row.to_json(&order));
+      ++r.rows;
+    });
     r.complete = true;
   } catch (const netcat::Failure&) {
   }
