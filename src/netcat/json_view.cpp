@@ -137,27 +137,28 @@ void JsonView::elements(std::vector<JsonView>& out) const {
 }
 
 void JsonView::members(std::vector<Member>& out, MemberOrder* order) const {
-  out.clear();
-  if (json_) {
-    // nlohmann-json's objects are already in name order, each name once.
-    for (const auto& [name, value] : json_->get_ref<const Json::object_t&>()) {
-      if (!hidden(name)) out.push_back({name, JsonView(value)});
-    }
-    return;
-  }
   MemberOrder local;
   MemberOrder& o = order ? *order : local;
   std::vector<Member>& document = o.document_;
   document.clear();
-  const simdjson::dom::object object = element_of(element_).get_object().value_unsafe();
-  for (auto [name, value] : object) {
-    if (!hidden(name)) document.push_back({name, of(value)});
+  if (json_) {
+    // Already in name order, each name once: the sort below keeps it so.
+    for (const auto& [name, value] : json_->get_ref<const Json::object_t&>()) {
+      if (!hidden(name)) document.push_back({name, JsonView(value)});
+    }
+  } else {
+    const simdjson::dom::object object = element_of(element_).get_object().value_unsafe();
+    for (auto [name, value] : object) {
+      if (!hidden(name)) document.push_back({name, of(value)});
+    }
   }
   if (!same_names(o.names_, document)) {
     o.names_.clear();
     for (const Member& m : document) o.names_.emplace_back(m.name);
     sort_positions(document, o.positions_);
+    ++o.generation_;
   }
+  out.clear();
   for (const std::uint32_t p : o.positions_) out.push_back(document[p]);
 }
 

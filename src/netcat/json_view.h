@@ -91,8 +91,15 @@ std::string value_text(const JsonView& value);
 // the same names in the same order as a rule, so each row after the first
 // costs a comparison of names instead of a sort.
 class MemberOrder {
+ public:
+  // Changes whenever members() lists names other than the last time's, so
+  // that a caller can keep something made from the names until they
+  // change.
+  std::uint64_t generation() const { return generation_; }
+
  private:
   friend class JsonView;
+  std::uint64_t generation_ = 0;
   std::vector<std::string> names_;       // in document order
   std::vector<std::uint32_t> positions_;  // document positions in name order
   std::vector<JsonView::Member> document_;

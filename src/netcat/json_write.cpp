@@ -107,11 +107,28 @@ void JsonWriter::value(const JsonView& v, int level) {
       // Members come in name order (see JsonView).
       Level& here = levels_[depth];
       v.members(here.members, &here.order);
-      write_block(out_, '{', '}', here.members, level, [&](const JsonView::Member& m) {
-        write_string(out_, m.name);
-        out_ += ": ";
-        value(m.value, level + 1);
-      });
+      if (here.members.empty()) {
+        out_ += "{}";
+        break;
+      }
+      if (here.heads_generation != here.order.generation()) {
+        here.heads.clear();
+        for (const JsonView::Member& m : here.members) {
+          std::string head = here.heads.empty() ? "" : ", ";
+          newline(head, level + 1);
+          write_string(head, m.name);
+          head += ": ";
+          here.heads.push_back(std::move(head));
+        }
+        here.heads_generation = here.order.generation();
+      }
+      out_ += '{';
+      for (std::size_t i = 0; i < here.members.size(); ++i) {
+        out_ += here.heads[i];
+        value(here.members[i].value, level + 1);
+      }
+      newline(out_, level);
+      out_ += '}';
       break;
     }
     case T::array: {

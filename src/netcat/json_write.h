@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ class JsonWriter {
     std::vector<JsonView::Member> members;
     std::vector<JsonView> elements;
     MemberOrder order;
+    // What goes before each member's value: the separator, the line break
+    // and indent, the name and ": ", made once for the names of `order`.
+    std::vector<std::string> heads;
+    std::uint64_t heads_generation = ~std::uint64_t{0};
   };
   std::deque<Level> levels_;
 };

@@ -77,4 +77,24 @@ TEST(FastDecode, AgreesWithTheReferenceDecoder) {
   }
 }
 
+// The JSON writer and the conversion to Row reuse how the last row's names
+// sorted; rows whose names change must not be written with stale names.
+TEST(FastDecode, RowsWhoseNamesChangeFromRowToRow) {
+  const std::vector<std::string> answer = {
+      row(R"("b":1,"a":2)"),
+      row(R"("b":3,"a":4)"),
+      row(R"("a":5,"b":6)"),
+      row(R"("a":7)"),
+      row(""),
+      row(R"("a":8,"a":9,"c":{"y":1,"x":[{"q":1,"p":2},{"p":3}]})"),
+      row(R"("c":{"x":[{"p":4},{"q":5,"p":6}],"y":2},"a":1)"),
+      "\xef\xbb\xbf" + row(R"("b":1,"a":2)"),  // decoded by nlohmann-json
+      row(R"("b":1,"a":2)"),
+      row(R"("b":1,"a":2,"\u00e9":3)"),
+      row(R"("b":1,"a":2)"),
+  };
+  const std::vector<std::string_view> datagrams(answer.begin(), answer.end());
+  EXPECT_EQ(testing_support::compare_row_sequences(datagrams), "");
+}
+
 }  // namespace

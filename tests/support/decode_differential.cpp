@@ -1,5 +1,6 @@
 #include "decode_differential.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -96,6 +97,45 @@ DecodeComparison compare_decoders(std::string_view datagram) {
            table_of(mixed, columns, orderby));
   }
   return result;
+}
+
+std::string compare_row_sequences(const std::vector<std::string_view>& datagrams) {
+  netcat::Rows reference;
+  std::vector<std::string> columns;
+  for (const std::string_view d : datagrams) {
+    try {
+      reference.push_back(netcat::decode_reply(d).payload());
+    } catch (const netcat::ProtocolError&) {
+      continue;
+    }
+    for (const auto& member : reference.back().items()) {
+      if (std::find(columns.begin(), columns.end(), member.key()) == columns.end()) {
+        columns.push_back(member.key());
+      }
+    }
+  }
+  if (columns.empty()) columns.push_back("absent");
+
+  netcat::ReplyParser parser;
+  netcat::JsonRowsWriter json;
+  netcat::TableBuilder table(columns, columns.front());
+  netcat::MemberOrder order;
+  netcat::Rows rows;
+  for (const std::string_view d : datagrams) {
+    try {
+      const netcat::JsonView row = parser.decode(d).payload();
+      json.add(row);
+      table.add(row);
+      rows.push_back(row.to_json(&order));
+    } catch (const netcat::ProtocolError&) {
+    }
+  }
+  if (json.finish() != netcat::json_dumps(reference)) return "rows as JSON differ";
+  if (table.finish() != netcat::str_table(reference, columns, columns.front())) {
+    return "rows as a table differ";
+  }
+  if (netcat::json_dumps(rows) != netcat::json_dumps(reference)) return "kept rows differ";
+  return "";
 }
 
 }  // namespace testing_support

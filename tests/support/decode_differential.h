@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -16,5 +17,12 @@ struct DecodeComparison {
 };
 
 DecodeComparison compare_decoders(std::string_view datagram);
+
+// The datagrams as the rows of one answer, in turn, through both decoders:
+// written as a JSON array and as a text table (every member a column,
+// sorted by the first), and kept as Rows. The result is empty when both
+// agree; datagrams either decoder rejects are left out. This covers what
+// the consumers remember from one row to the next.
+std::string compare_row_sequences(const std::vector<std::string_view>& datagrams);
 
 }  // namespace testing_support
