@@ -352,7 +352,11 @@ int run(Args& args) {
   // Debug rows and events go out as they come, so an interrupt loses none.
   client.debug_sink = [](const std::string& line) { print_now(line + "\n"); };
   args.on_event = print_now;
-  print_now(handler_for(args)(client, args) + "\n");
+  // The line feed goes on the end of the text itself: a copy of a large
+  // answer would cost as much again in fresh memory.
+  std::string text = handler_for(args)(client, args);
+  text += '\n';
+  print_now(text);
   return 0;
 }
 

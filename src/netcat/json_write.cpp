@@ -15,6 +15,7 @@
 
 #include <array>
 
+#include "growth.h"
 #include "netcat.h"
 #include "text_form.h"
 
@@ -160,6 +161,8 @@ void JsonWriter::value(const JsonView& v, int level) {
 }
 
 void JsonRowsWriter::add(const JsonView& row) {
+  // Room for a row of the usual size; a larger one grows the text itself.
+  reserve_for(out_, 4096);
   out_ += rows_ == 0 ? "[" : ", ";
   ++rows_;
   newline(out_, 1);

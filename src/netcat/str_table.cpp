@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "growth.h"
 #include "netcat.h"
 #include "text_form.h"
 #include "utf8.h"
@@ -121,16 +122,23 @@ TableBuilder::TableBuilder(std::vector<std::string> columns, std::optional<std::
 
 void TableBuilder::add(const JsonView& row) {
   row.find_each(wanted_, found_);
+  // Room for a row of the usual size; a larger one grows the text itself.
+  reserve_for(text_, 1024);
+  reserve_for(starts_, 1);
+  reserve_for(cells_, columns_.size());
+  if (orderby_) reserve_for(keys_, 1);
+  starts_.push_back(text_.size());
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     Cell cell;
-    cell.offset = text_.size();
     if (const std::optional<JsonView>& v = found_[c]) {
+      const std::size_t start = text_.size();
       text_form::append_cell(text_, *v);
-      cell.size = text_.size() - cell.offset;
-      cell.length = utf8::length(std::string_view(text_).substr(cell.offset));
+      const std::string_view text = std::string_view(text_).substr(start);
+      cell.size = static_cast<std::uint32_t>(text.size());
+      cell.length = static_cast<std::uint32_t>(utf8::length(text));
       cell.right = v->is_number();
     }
-    widths_[c] = std::max(widths_[c], cell.length);
+    widths_[c] = std::max<std::size_t>(widths_[c], cell.length);
     cells_.push_back(cell);
   }
   if (orderby_) keys_.push_back(key_of(found_.back()));
@@ -147,7 +155,19 @@ std::string TableBuilder::finish() const {
     widths[c] = std::max<std::size_t>(widths[c], 1);
   }
 
+  // The text is made in one piece of memory of its final size (and room
+  // for the line feed the front end adds), never grown and copied.
+  std::size_t bytes = 1;
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    const std::size_t shown = std::min(widths[c], utf8::length(names[c]));
+    bytes += text_form::first_chars(names[c], shown).size() + widths[c] - shown + 1;
+  }
+  for (const Cell& cell : cells_) bytes += cell.size - cell.length + 1;
+  for (const std::size_t w : widths) bytes += rows_ * w;
+  bytes += rows_;
   std::string out;
+  reserve_for(out, bytes + 1);
+
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     const std::string_view head = text_form::first_chars(names[c], widths[c]);
     out += head;
@@ -164,9 +184,11 @@ std::string TableBuilder::finish() const {
     });
   }
   for (const std::size_t r : order) {
+    std::size_t offset = starts_[r];
     for (std::size_t c = 0; c < columns_.size(); ++c) {
       const Cell& cell = cells_[r * columns_.size() + c];
-      const std::string_view text = std::string_view(text_).substr(cell.offset, cell.size);
+      const std::string_view text = std::string_view(text_).substr(offset, cell.size);
+      offset += cell.size;
       const std::size_t fill = widths[c] - cell.length;
       if (cell.right) {
         pad(out, fill);

@@ -31,12 +31,14 @@ class TableBuilder {
   };
 
  private:
-  // One cell's text, made once for both the widths and the lines.
+  // One cell's text, made once for both the widths and the lines; it
+  // follows the row's earlier cells in text_. Small, because a table keeps
+  // one per cell until its end.
   struct Cell {
-    std::size_t offset = 0;  // in text_
-    std::size_t size = 0;    // in bytes
-    std::size_t length = 0;  // in characters
-    bool right = false;      // numbers are right-aligned
+    std::uint32_t size = 0;        // in bytes
+    std::uint32_t length : 31;     // in characters
+    std::uint32_t right : 1;       // numbers are right-aligned
+    Cell() : length(0), right(0) {}
   };
 
   std::vector<std::string> columns_;
@@ -46,6 +48,7 @@ class TableBuilder {
   std::size_t rows_ = 0;
   std::vector<std::size_t> widths_;  // over the rows so far
   std::string text_;                 // every cell's text, back to back
+  std::vector<std::size_t> starts_;  // where each row's cells begin in text_
   std::vector<Cell> cells_;          // a row's cells after another's
   std::vector<SortKey> keys_;        // a row's sort key, with orderby
 };
