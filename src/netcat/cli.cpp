@@ -253,7 +253,9 @@ const Rows& rows_of(const CallOutcome& outcome, const std::string& cmd) {
 std::string table_of(JsonUDP& client, const Args& args, const std::string& cmd,
                      const std::vector<std::string>& columns) {
   TableBuilder table(columns, args.orderby);
-  rows_of(client._call('r', cmd, [&](const JsonView& row) { table.add(row); }), cmd);
+  const CallOutcome outcome =
+      client._call('r', cmd, [&](const JsonView& row) { table.add(row); });
+  rows_of(outcome, cmd);  // fails for a subscription
   return table.finish();
 }
 

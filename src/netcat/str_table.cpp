@@ -110,6 +110,9 @@ bool key_less(const SortKey& a, const SortKey& b) {
 
 void pad(std::string& out, std::size_t count) { out.append(count, ' '); }
 
+// What a cell's layout can hold (Cell keeps 31 bits for a length).
+constexpr std::size_t kMaxCell = (std::size_t{1} << 31) - 1;
+
 }  // namespace
 
 TableBuilder::TableBuilder(std::vector<std::string> columns, std::optional<std::string> orderby)
@@ -134,6 +137,10 @@ void TableBuilder::add(const JsonView& row) {
       const std::size_t start = text_.size();
       text_form::append_cell(text_, *v);
       const std::string_view text = std::string_view(text_).substr(start);
+      if (text.size() > kMaxCell) {
+        throw Failure("a value of " + std::to_string(text.size()) +
+                      " bytes is too long for a table cell");
+      }
       cell.size = static_cast<std::uint32_t>(text.size());
       cell.length = static_cast<std::uint32_t>(utf8::length(text));
       cell.right = v->is_number();
