@@ -251,11 +251,11 @@ std::string table_of(JsonUDP& client, const Args& args, const std::string& cmd,
   return str_table(rows_of(client.read(cmd), cmd), columns, args.orderby);
 }
 
-// The help listing's line format: the first text padded to 12 characters
-// (a longer one written whole), a blank, the second text.
+// The help listing's line format: the first text padded to 12 terminal
+// columns (a wider one written whole), a blank, the second text.
 std::string listing_line(const std::string& name, const std::string& help) {
-  const std::size_t length = utf8::length(name);
-  return name + std::string(length < 12 ? 12 - length : 0, ' ') + " " + help + "\n";
+  const std::size_t width = utf8::display_width(name);
+  return name + std::string(width < 12 ? 12 - width : 0, ' ') + " " + help + "\n";
 }
 
 const Row& help_member(const Row& row, const char* name) {

@@ -28,11 +28,12 @@ const std::vector<json> kEdges = {
                     "sockaddr": "198.51.100.20:50000", "desc": "nas", "purgeable": 1})"),
 };
 
-// Widths come from the values alone: "mode" and "desc" are cut to three.
+// Widths come from the values alone: "mode" is cut to three; "desc" is as
+// wide as the six terminal columns of its Chinese value.
 const char kEdgesTable[] =
-    "mod ip4addr      macaddr           sockaddr            des \n"
+    "mod ip4addr      macaddr           sockaddr            desc   \n"
     "p2p 10.0.0.2/24  02:00:00:00:00:02 192.0.2.7:7654      办公室 \n"
-    "pSp 10.0.0.10/24 02:00:00:00:00:0A 198.51.100.20:50000 nas \n"
+    "pSp 10.0.0.10/24 02:00:00:00:00:0A 198.51.100.20:50000 nas    \n"
     "\n";
 
 ScriptedEdge::Script rows_script(std::vector<json> rows) {
@@ -159,7 +160,7 @@ TEST(Query, HelpListing) {
             "\n"
             "edges        List the peers\n"
             "a_very_long_command Longer than twelve\n"
-            "日志           tab\\there\n"
+            "日志         tab\\there\n"
             "\n");
   EXPECT_EQ(request_texts(edge), std::vector<std::string>{"r 0 help"});
 }
