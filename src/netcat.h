@@ -99,10 +99,21 @@ using RowObserver = std::function<void(const Row&)>;
 CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
                           const RowObserver& on_row = nullptr);
 
-// One-line rendering of a row for debug output.
+// One-line rendering of a row for debug output and messages: compact JSON
+// in which every character that could steer a terminal is escaped, so the
+// line is still JSON that reads back as the same row.
 std::string debug_line(const Row& row);
 
 // ---- The client -----------------------------------------------------------
+
+// Checks of what a request would carry, made before anything is sent; each
+// throws Failure saying what is wrong. The key ends the blank-separated
+// options field, so a blank in it would shift the fields (the key
+// "pw verbose" would send the command "verbose"): a key holds neither
+// blanks nor control characters. A command line holds blanks but no
+// control characters (a line break would go out verbatim).
+void check_key(std::string_view key);
+void check_cmdline(std::string_view cmdline);
 
 namespace detail {
 class UdpSocket;

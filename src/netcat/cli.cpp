@@ -154,6 +154,18 @@ void choose_request(Args& args, std::optional<RequestType>& chosen, RequestType 
   args.request = t;
 }
 
+// The client refuses these before sending too; checked here they are usage
+// errors, reported with the usage text.
+void check_request_text(const Args& args) {
+  try {
+    if (args.key) check_key(*args.key);
+    check_cmdline(args.cmd);
+    for (const auto& a : args.args) check_cmdline(a);
+  } catch (const Failure& e) {
+    throw UsageError(e.what());
+  }
+}
+
 Args parse_args(int argc, char** argv) {
   std::vector<option> longopts;
   for (const auto& o : kOptions) {
@@ -189,6 +201,7 @@ Args parse_args(int argc, char** argv) {
   if (optind >= argc) throw UsageError("the following arguments are required: cmd");
   args.cmd = argv_copy[optind];
   args.args.assign(argv_copy.begin() + optind + 1, argv_copy.begin() + argc);
+  check_request_text(args);
   return args;
 }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "netcat.h"
+#include "text_form.h"
 #include "udp_socket.h"
 
 namespace netcat {
@@ -15,7 +16,35 @@ constexpr long long kEventTimeoutMs = 3600LL * 1000;
 // them; ask for room for thousands (the system caps it at its maximum).
 constexpr int kReceiveBuffer = 8 * 1024 * 1024;
 
+// The first control character of text (C0, DEL, or C1 in UTF-8) as a
+// visible escape, or nothing.
+std::optional<std::string> first_control(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return text_form::one_line(text.substr(i, 1));
+    // 0xC2 is always a lead byte; with 0x80..0x9F it encodes U+0080..U+009F.
+    if (c == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return text_form::one_line(text.substr(i, 2));
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+void check_key(std::string_view key) {
+  const char* const rule = "; a key can hold neither blanks nor control characters";
+  if (key.find(' ') != std::string_view::npos) throw Failure(std::string("key holds a blank") + rule);
+  if (auto c = first_control(key)) throw Failure("key holds the control character " + *c + rule);
+}
+
+void check_cmdline(std::string_view cmdline) {
+  if (auto c = first_control(cmdline)) {
+    throw Failure("command line holds the control character " + *c +
+                  "; a command and its arguments can hold no control characters");
+  }
+}
 
 JsonUDP::JsonUDP(int port_)
     : port(port_), sock(std::make_unique<detail::UdpSocket>(kReceiveBuffer)) {
@@ -31,6 +60,9 @@ std::string JsonUDP::_next_tag() {
 }
 
 std::pair<std::string, std::string> JsonUDP::_cmdstr(char msgtype, const std::string& cmdline) {
+  // A refused request takes no tag, as nothing is sent.
+  if (key) check_key(*key);
+  check_cmdline(cmdline);
   std::string t = _next_tag();
   std::string options = key ? t + ":1:" + *key : t;
   return {t, std::string(1, msgtype) + " " + options + " " + cmdline};
@@ -69,7 +101,7 @@ Row JsonUDP::readevent() {
   Reply r = decode_reply(next_datagram());
   const std::string type = r.type();
   if (type != "event") {
-    throw ProtocolError("expected an \"event\" from the edge, got \"" + type + "\"");
+    throw ProtocolError("expected an \"event\" from the edge, got \"" + text_form::one_line(type) + "\"");
   }
   return std::move(r).payload();
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "netcat.h"
+#include "text_form.h"
 #include "utf8.h"
 
 namespace netcat {
@@ -15,9 +16,13 @@ std::string as_text(const nlohmann::json& v) {
                        : v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The edge's own words in a message are escaped like table cells, so that
+// printing the message cannot steer the terminal.
 [[noreturn]] void unknown_type(const std::string& type) {
-  throw ProtocolError("Unknown data type " + type + " from edge");
+  throw ProtocolError("Unknown data type " + text_form::one_line(type) + " from edge");
 }
+
+std::string error_message(const Reply& r) { return "Error: " + text_form::one_line(r.error()); }
 
 }  // namespace
 
@@ -60,7 +65,8 @@ Reply decode_reply(std::string_view bytes) {
   try {
     reply.body = nlohmann::json::parse(bytes);
   } catch (const nlohmann::json::exception& e) {
-    throw ProtocolError(std::string("reply datagram is not JSON: ") + e.what());
+    // The parser's message quotes the bytes it stopped at.
+    throw ProtocolError("reply datagram is not JSON: " + text_form::one_line(e.what()));
   }
   if (!reply.body.is_object()) throw ProtocolError("reply datagram is not a JSON object");
   if (!reply.body.contains(kTag)) throw ProtocolError("reply datagram has no \"_tag\"");
@@ -74,7 +80,7 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
     Reply r = decode_reply(next());
     if (!r.has_tag(tag)) continue;  // a late reply to an earlier request
     const std::string type = r.type();
-    if (type == "error") throw ProtocolError("Error: " + r.error());
+    if (type == "error") throw ProtocolError(error_message(r));
     if (type == "replacing") continue;
     if (type == "subscribe") return CallOutcome::Subscribed();
     if (type == "begin") break;
@@ -88,7 +94,7 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
     if (!r.has_tag(tag)) continue;
     const std::string type = r.type();
     if (type == "error") {
-      pending_error = "Error: " + r.error();
+      pending_error = error_message(r);
     } else if (type == "end") {
       if (pending_error) throw ProtocolError(*pending_error);
       return CallOutcome::FromRows(std::move(rows));
@@ -102,7 +108,7 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
 }
 
 std::string debug_line(const Row& row) {
-  return row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return text_form::one_line(row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace netcat

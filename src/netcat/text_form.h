@@ -1,5 +1,6 @@
 // Internal: how single values are written as text, shared by the JSON
-// writer, the text tables and the help listing.
+// writer, the text tables, the help listing, the messages that carry the
+// edge's text, and the monitor window's cells.
 #pragma once
 
 #include <cstddef>
@@ -21,13 +22,16 @@ std::string fraction(double value);
 // the text is not well-formed UTF-8.
 std::u32string code_points(std::string_view text);
 
-// The first `count` characters of well-formed UTF-8 text.
-std::string_view first_chars(std::string_view text, std::size_t count);
-
-// Text made safe for one line of a terminal: C0 control characters, DEL and
-// the C1 controls (U+0080..U+009F, which some terminals obey as escape
-// sequences) become JSON-style escapes ("\n", "\t", "\u001b"); everything
-// else is kept as it is.
+// Text made safe for one line of a terminal or a table cell, whatever the
+// edge put in it: the characters a terminal or a text view obeys instead of
+// showing become JSON-style escapes ("\n", "\t", "\u001b", "\u202e"); every
+// byte that is not UTF-8 becomes U+FFFD; everything else is kept as it is.
+// Obeyed are the C0 controls, DEL, the C1 controls (U+0080..U+009F; U+009B
+// is a one-byte CSI to some terminals), the line and paragraph separators
+// (U+2028, U+2029), which break a cell's line, and the bidirectional
+// controls (U+061C, U+200E, U+200F, U+202A..U+202E, U+2066..U+2069), which
+// reorder the text around them. Because the escapes are JSON's, compact
+// JSON text stays valid JSON through it.
 std::string one_line(std::string_view text);
 
 // How a value is written in a table cell or the help listing: text as

@@ -310,6 +310,17 @@ const UsageCase kUsageCases[] = {
     {"port_not_an_integer", {"-t", "56x", "edges"}, "option -t/--mgmtport: invalid integer value '56x'"},
     {"value_missing", {"edges", "--orderby"}, "option --orderby needs a value"},
     {"value_given_to_a_flag", {"--sub=1", "x"}, "option --sub takes no value"},
+    // What would change the request's framing is refused before sending.
+    {"key_with_a_blank", {"-k", "pw verbose", "--write", "9"},
+     "key holds a blank; a key can hold neither blanks nor control characters"},
+    {"key_with_a_control_character", {"-k", "pw\x1b", "edges"},
+     "key holds the control character \\u001b; a key can hold neither blanks nor control characters"},
+    {"argument_with_a_line_break", {"--write", "verbose", "1\n2"},
+     "command line holds the control character \\n; a command and its arguments can hold no "
+     "control characters"},
+    {"command_with_the_c1_csi", {"\xc2\x9b" "2J"},
+     "command line holds the control character \\u009b; a command and its arguments can hold no "
+     "control characters"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QueryUsage, ::testing::ValuesIn(kUsageCases),
