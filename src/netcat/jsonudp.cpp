@@ -1,9 +1,8 @@
 // The management client: request datagrams with rotating tags, and the
 // receive side that feeds reply collection.
-#include <iostream>
-
 #include "netcat.h"
-#include "text_form.h"
+#include "receive_buffer.h"
+#include "reply.h"
 #include "udp_socket.h"
 
 namespace netcat {
@@ -21,11 +20,11 @@ constexpr int kReceiveBuffer = 8 * 1024 * 1024;
 std::optional<std::string> first_control(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) return text_form::one_line(text.substr(i, 1));
+    if (c < 0x20 || c == 0x7F) return one_line(text.substr(i, 1));
     // 0xC2 is always a lead byte; with 0x80..0x9F it encodes U+0080..U+009F.
     if (c == 0xC2 && i + 1 < text.size()) {
       const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) return text_form::one_line(text.substr(i, 2));
+      if (next >= 0x80 && next <= 0x9F) return one_line(text.substr(i, 2));
     }
   }
   return std::nullopt;
@@ -79,15 +78,8 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
 
 CallOutcome JsonUDP::_rx(const std::string& t) {
   RowObserver observer;
-  if (debug) {
-    observer = [this](const Row& row) {
-      const std::string line = debug_line(row);
-      if (debug_sink) {
-        debug_sink(line);
-      } else {
-        std::cout << line << '\n';
-      }
-    };
+  if (debug && debug_sink) {
+    observer = [this](const Row& row) { debug_sink(compact_json(row)); };
   }
   return collect_reply(t, [this] { return next_datagram(); }, observer);
 }
@@ -101,7 +93,7 @@ Row JsonUDP::readevent() {
   Reply r = decode_reply(next_datagram());
   const std::string type = r.type();
   if (type != "event") {
-    throw ProtocolError("expected an \"event\" from the edge, got \"" + text_form::one_line(type) + "\"");
+    throw ProtocolError("expected an \"event\" from the edge, got \"" + type + "\"");
   }
   return std::move(r).payload();
 }
@@ -141,8 +133,8 @@ void JsonUDP::drain() {
   }
 }
 
-int JsonUDP::receive_buffer_bytes() const { return sock->receive_buffer(); }
-void JsonUDP::limit_receive_buffer(int bytes) { sock->set_receive_buffer(bytes); }
+int receive_buffer_bytes(const JsonUDP& client) { return client.sock->receive_buffer(); }
+void limit_receive_buffer(JsonUDP& client, int bytes) { client.sock->set_receive_buffer(bytes); }
 
 JsonUDP& ManagerRPC() {
   static JsonUDP client(5644);

@@ -1,8 +1,7 @@
 // Decoding of reply datagrams and the two-phase collection of an answer.
 #include <string>
 
-#include "netcat.h"
-#include "text_form.h"
+#include "reply.h"
 #include "utf8.h"
 
 namespace netcat {
@@ -11,18 +10,9 @@ namespace {
 const char* const kTag = "_tag";
 const char* const kType = "_type";
 
-std::string as_text(const nlohmann::json& v) {
-  return v.is_string() ? v.get<std::string>()
-                       : v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-// The edge's own words in a message are escaped like table cells, so that
-// printing the message cannot steer the terminal.
 [[noreturn]] void unknown_type(const std::string& type) {
-  throw ProtocolError("Unknown data type " + text_form::one_line(type) + " from edge");
+  throw ProtocolError("Unknown data type " + type + " from edge");
 }
-
-std::string error_message(const Reply& r) { return "Error: " + text_form::one_line(r.error()); }
 
 }  // namespace
 
@@ -33,14 +23,14 @@ bool Reply::has_tag(std::string_view tag) const {
 
 std::string Reply::type() const {
   auto it = body.find(kType);
-  if (it == body.end()) throw ProtocolError("reply datagram has no \"_type\": " + debug_line(body));
-  return as_text(*it);
+  if (it == body.end()) throw ProtocolError("reply datagram has no \"_type\": " + compact_json(body));
+  return value_text(*it);
 }
 
 std::string Reply::error() const {
   auto it = body.find("error");
-  if (it == body.end()) throw ProtocolError("error reply without \"error\": " + debug_line(body));
-  return as_text(*it);
+  if (it == body.end()) throw ProtocolError("error reply without \"error\": " + compact_json(body));
+  return value_text(*it);
 }
 
 Row Reply::payload() const& { return Reply(*this).payload(); }
@@ -66,7 +56,7 @@ Reply decode_reply(std::string_view bytes) {
     reply.body = nlohmann::json::parse(bytes);
   } catch (const nlohmann::json::exception& e) {
     // The parser's message quotes the bytes it stopped at.
-    throw ProtocolError("reply datagram is not JSON: " + text_form::one_line(e.what()));
+    throw ProtocolError("reply datagram is not JSON: " + one_line(e.what()));
   }
   if (!reply.body.is_object()) throw ProtocolError("reply datagram is not a JSON object");
   if (!reply.body.contains(kTag)) throw ProtocolError("reply datagram has no \"_tag\"");
@@ -80,7 +70,7 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
     Reply r = decode_reply(next());
     if (!r.has_tag(tag)) continue;  // a late reply to an earlier request
     const std::string type = r.type();
-    if (type == "error") throw ProtocolError(error_message(r));
+    if (type == "error") throw ProtocolError("Error: " + r.error());
     if (type == "replacing") continue;
     if (type == "subscribe") return CallOutcome::Subscribed();
     if (type == "begin") break;
@@ -94,7 +84,7 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
     if (!r.has_tag(tag)) continue;
     const std::string type = r.type();
     if (type == "error") {
-      pending_error = error_message(r);
+      pending_error = "Error: " + r.error();
     } else if (type == "end") {
       if (pending_error) throw ProtocolError(*pending_error);
       return CallOutcome::FromRows(std::move(rows));
@@ -105,10 +95,6 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
       unknown_type(type);
     }
   }
-}
-
-std::string debug_line(const Row& row) {
-  return text_form::one_line(row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace netcat

@@ -157,7 +157,7 @@ std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
   std::vector<std::string> names;
   std::vector<std::size_t> widths;
   for (const auto& column : columns) {
-    names.push_back(text_form::one_line(column));
+    names.push_back(one_line(column));
     widths.push_back(rows.empty() ? utf8::display_width(names.back()) : 0);
   }
   // Cells in the order of the answer; the widths never depend on the order.

@@ -1,5 +1,6 @@
-// Text forms of single values, shared by the JSON writer, the text tables,
-// the help listing, the messages that carry the edge's text and the window.
+// Text forms of single values, shared by the JSON writer, the text tables
+// and the help listing; and one_line(), the one escaping rule for every
+// text from the edge that is shown.
 #include "text_form.h"
 
 #include <charconv>
@@ -42,21 +43,6 @@ std::u32string code_points(std::string_view text) {
 
 namespace {
 const char kHex[] = "0123456789abcdef";
-
-bool steers(char32_t cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E ||
-         cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
-}
-
-// True when every byte is printable ASCII: the text is then kept as it is
-// without decoding (the common case).
-bool printable_ascii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c >= 0x7F) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void append_u_escape(std::string& out, char32_t unit) {
@@ -75,6 +61,32 @@ char short_escape(char32_t cp) {
   }
 }
 
+std::string cell(const nlohmann::json& v) {
+  if (v.is_number_float()) return fraction(v.get<double>());
+  return value_text(v);
+}
+
+}  // namespace netcat::text_form
+
+namespace netcat {
+namespace {
+
+bool steers(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E ||
+         cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// True when every byte is printable ASCII: the text is then kept as it is
+// without decoding (the common case).
+bool printable_ascii(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c >= 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string one_line(std::string_view text) {
   if (printable_ascii(text)) return std::string(text);
   std::string out;
@@ -92,30 +104,15 @@ std::string one_line(std::string_view text) {
     const auto c = static_cast<char32_t>(cp);
     if (!steers(c)) {
       out.append(text.substr(i, static_cast<std::size_t>(len)));
-    } else if (char e = short_escape(c)) {
+    } else if (char e = text_form::short_escape(c)) {
       out += '\\';
       out += e;
     } else {
-      append_u_escape(out, c);
+      text_form::append_u_escape(out, c);
     }
     i += static_cast<std::size_t>(len);
   }
   return out;
 }
 
-std::string cell(const nlohmann::json& v) {
-  using T = nlohmann::json::value_t;
-  switch (v.type()) {
-    case T::string:
-      return one_line(v.get_ref<const std::string&>());
-    case T::number_float:
-      return fraction(v.get<double>());
-    case T::array:
-    case T::object:
-      return one_line(v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    default:  // integers, true, false, null
-      return v.dump();
-  }
-}
-
-}  // namespace netcat::text_form
+}  // namespace netcat

@@ -5,8 +5,6 @@
 
 #include <QStandardItem>
 
-#include "netcat/text_form.h"
-
 namespace ui_statview {
 namespace {
 
@@ -26,7 +24,7 @@ constexpr std::int64_t kEndSecond = 253402214400;
 
 [[noreturn]] void outOfRange(const json& value) {
   throw netcat::ProtocolError("\"last_seen\" is out of range (0001-01-02 to 9999-12-30 UTC): " +
-                              netcat::debug_line(value));
+                              netcat::compact_json(value));
 }
 
 qint64 lastSeenMsecs(const json& value) {
@@ -52,14 +50,13 @@ qint64 lastSeenMsecs(const json& value) {
 }
 
 // The five address and name members are text. Any other JSON value shows
-// as its JSON text (5, true, {"a":1}), so nothing the edge sends is hidden
-// and the cell still sorts and matches as plain text; null shows nothing.
-// Control, line-separator and bidirectional-control characters show as
-// escapes, as in the command-line tables: a cell stays one line and shows
-// its characters in their own order.
+// as the module's value_text() gives it (5, true, {"a":1}), so the cell
+// still sorts and matches as plain text; null shows nothing. value_text()
+// escapes control and bidirectional-control characters as the tables do,
+// so a cell stays one line and shows its characters in their own order.
 QString memberText(const json& value) {
   if (value.is_null()) return QString();
-  return QString::fromStdString(netcat::text_form::cell(value));
+  return QString::fromStdString(netcat::value_text(value));
 }
 
 }  // namespace
@@ -67,7 +64,7 @@ QString memberText(const json& value) {
 QString lastSeenText(const json& value, LocalTimeText& times) {
   if (value.is_null()) return QString();
   if (!value.is_number()) {
-    throw netcat::ProtocolError("\"last_seen\" is not a number: " + netcat::debug_line(value));
+    throw netcat::ProtocolError("\"last_seen\" is not a number: " + netcat::compact_json(value));
   }
   const QString text = times.format(lastSeenMsecs(value));
   if (text.isEmpty()) outOfRange(value);  // beyond what the calendar handles
