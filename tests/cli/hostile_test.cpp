@@ -66,9 +66,8 @@ const HostileCase kHostileCases[] = {
      {"help"}, 0, "\n" + shown + " " + shown + "\n", ""},
     // The parser's message quotes what it read: here the C1 CSI and the
     // override inside an unterminated string ...
-    {"malformed_datagram",
-     hostile::datagram("{\"_tag\": \"0\", \"_type\": \"row\", \"x\": \"\xc2\x9b" "31m\xe2\x80\xae" "rlo"),
-     {"stats"}, 1, "", "\\u009b31m\\u202erlo"},
+    {"malformed_datagram", hostile::datagram(hostile::kMalformed), {"stats"}, 1, "",
+     hostile::kMalformedShown},
     // ... and here the first byte of a character it stopped inside.
     {"malformed_datagram_cut_inside_a_character", hostile::datagram("{\"_tag\": t\xc2\x9b}"),
      {"stats"}, 1, "", "\xef\xbf\xbd"},

@@ -29,6 +29,13 @@ inline constexpr char kSteering[] =
 inline constexpr char kSteeringShown[] =
     "title\\u001b]0;owned\\u0007clear\\u001b[2J\\rcr\\u007fdel\\u009b31mcsi\\u202erlo\\u2028ls";
 
+// A datagram that is not JSON (a string left open), with the C1 CSI and a
+// right-to-left override where the parser's message quotes it, and what
+// must show of that quote.
+inline constexpr char kMalformed[] =
+    "{\"_tag\": \"0\", \"_type\": \"row\", \"x\": \"\xc2\x9b" "31m\xe2\x80\xae" "rlo";
+inline constexpr char kMalformedShown[] = "\\u009b31m\\u202erlo";
+
 // Answers every request with an "error" reply carrying text.
 Script error_reply(std::string text);
 // "begin", one plain row, an "error" carrying text, "end".

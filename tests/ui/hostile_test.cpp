@@ -6,8 +6,6 @@
 #include "hostile_edges.h"
 #include "ui_fixture.h"
 
-#include "ui_statview/peer_cells.h"
-
 namespace ui_test {
 namespace {
 
@@ -51,9 +49,7 @@ const std::vector<HostileCase> kCases = {
      "Error: " + shown.toStdString()},
     {"unknown_type", hostile::type_after_begin(hostile::kSteering), {},
      "Unknown data type " + shown.toStdString() + " from edge"},
-    {"malformed_datagram",
-     hostile::datagram("{\"_tag\": \"0\", \"_type\": \"row\", \"x\": \"\xc2\x9b" "31m\xe2\x80\xae" "rlo"),
-     {}, "\\u009b31m\\u202erlo"},
+    {"malformed_datagram", hostile::datagram(hostile::kMalformed), {}, hostile::kMalformedShown},
     {"last_seen_steering_text", hostile::rows({peerSeen(hostile::kSteering)}), {},
      "\"last_seen\" is not a number: \"" + shown.toStdString() + "\""},
     {"last_seen_at_the_ends_of_the_range",
