@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -155,7 +156,7 @@ class JsonUDP {
   std::size_t pending_head_ = 0;
   // A socket error met while draining, raised once the datagrams received
   // before it have been handed out.
-  std::optional<std::string> deferred_error_;
+  std::exception_ptr deferred_error_;
 };
 
 // The desktop program's shared client for port 5644, created on first use;
@@ -191,6 +192,7 @@ struct Args {
   std::optional<std::string> orderby;
   RequestType request = RequestType::read;
   bool help = false;
+  bool version = false;
   std::string cmd;
   std::vector<std::string> args;
   // Takes each subscription event's output text as it arrives; the front
