@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "netcat.h"
+#include "cli.h"
 #include "text_form.h"
 #include "utf8.h"
 
@@ -155,6 +155,18 @@ void choose_request(Args& args, std::optional<RequestType>& chosen, RequestType 
   args.request = t;
 }
 
+// The client refuses these before sending too; checked here they are usage
+// errors, reported with the usage text.
+void check_request_text(const Args& args) {
+  try {
+    if (args.key) check_key(*args.key);
+    check_cmdline(args.cmd);
+    for (const auto& a : args.args) check_cmdline(a);
+  } catch (const Failure& e) {
+    throw UsageError(e.what());
+  }
+}
+
 Args parse_args(int argc, char** argv) {
   std::vector<option> longopts;
   for (const auto& o : kOptions) {
@@ -191,6 +203,7 @@ Args parse_args(int argc, char** argv) {
   if (optind >= argc) throw UsageError("the following arguments are required: cmd");
   args.cmd = argv_copy[optind];
   args.args.assign(argv_copy.begin() + optind + 1, argv_copy.begin() + argc);
+  check_request_text(args);
   return args;
 }
 
@@ -253,17 +266,17 @@ std::string table_of(JsonUDP& client, const Args& args, const std::string& cmd,
   return str_table(rows_of(client.read(cmd), cmd), columns, args.orderby);
 }
 
-// The help listing's line format: the first text padded to 12 characters
-// (a longer one written whole), a blank, the second text.
+// The help listing's line format: the first text padded to 12 terminal
+// columns (a wider one written whole), a blank, the second text.
 std::string listing_line(const std::string& name, const std::string& help) {
-  const std::size_t length = utf8::length(name);
-  return name + std::string(length < 12 ? 12 - length : 0, ' ') + " " + help + "\n";
+  const std::size_t width = utf8::display_width(name);
+  return name + std::string(width < 12 ? 12 - width : 0, ' ') + " " + help + "\n";
 }
 
 const Row& help_member(const Row& row, const char* name) {
   auto it = row.find(name);
   if (it == row.end()) {
-    throw ProtocolError(std::string("help row without \"") + name + "\": " + debug_line(row));
+    throw ProtocolError(std::string("help row without \"") + name + "\": " + compact_json(row));
   }
   return *it;
 }

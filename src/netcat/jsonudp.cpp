@@ -1,8 +1,8 @@
 // The management client: request datagrams with rotating tags, and the
 // receive side that feeds reply collection.
-#include <iostream>
-
 #include "netcat.h"
+#include "receive_buffer.h"
+#include "reply.h"
 #include "udp_socket.h"
 
 namespace netcat {
@@ -51,7 +51,35 @@ auto explained(const JsonUDP& client, const char* awaited, Exchange&& exchange) 
   }
 }
 
+// The first control character of text (C0, DEL, or C1 in UTF-8) as a
+// visible escape, or nothing.
+std::optional<std::string> first_control(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return one_line(text.substr(i, 1));
+    // 0xC2 is always a lead byte; with 0x80..0x9F it encodes U+0080..U+009F.
+    if (c == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return one_line(text.substr(i, 2));
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+void check_key(std::string_view key) {
+  const char* const rule = "; a key can hold neither blanks nor control characters";
+  if (key.find(' ') != std::string_view::npos) throw Failure(std::string("key holds a blank") + rule);
+  if (auto c = first_control(key)) throw Failure("key holds the control character " + *c + rule);
+}
+
+void check_cmdline(std::string_view cmdline) {
+  if (auto c = first_control(cmdline)) {
+    throw Failure("command line holds the control character " + *c +
+                  "; a command and its arguments can hold no control characters");
+  }
+}
 
 JsonUDP::JsonUDP(int port_)
     : port(port_), sock(std::make_unique<detail::UdpSocket>(kReceiveBuffer)) {
@@ -67,6 +95,9 @@ std::string JsonUDP::_next_tag() {
 }
 
 std::pair<std::string, std::string> JsonUDP::_cmdstr(char msgtype, const std::string& cmdline) {
+  // A refused request takes no tag, as nothing is sent.
+  if (key) check_key(*key);
+  check_cmdline(cmdline);
   std::string t = _next_tag();
   std::string options = key ? t + ":1:" + *key : t;
   return {t, std::string(1, msgtype) + " " + options + " " + cmdline};
@@ -85,15 +116,8 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
 
 CallOutcome JsonUDP::_rx(const std::string& t) {
   RowObserver observer;
-  if (debug) {
-    observer = [this](const Row& row) {
-      const std::string line = debug_line(row);
-      if (debug_sink) {
-        debug_sink(line);
-      } else {
-        std::cout << line << '\n';
-      }
-    };
+  if (debug && debug_sink) {
+    observer = [this](const Row& row) { debug_sink(compact_json(row)); };
   }
   return collect_reply(t, [this] { return next_datagram(); }, observer);
 }
@@ -147,8 +171,8 @@ void JsonUDP::drain() {
   }
 }
 
-int JsonUDP::receive_buffer_bytes() const { return sock->receive_buffer(); }
-void JsonUDP::limit_receive_buffer(int bytes) { sock->set_receive_buffer(bytes); }
+int receive_buffer_bytes(const JsonUDP& client) { return client.sock->receive_buffer(); }
+void limit_receive_buffer(JsonUDP& client, int bytes) { client.sock->set_receive_buffer(bytes); }
 
 JsonUDP& ManagerRPC() {
   static JsonUDP client(5644);

@@ -9,7 +9,9 @@
 //   fraction          shortest round-trip form ("0.5", "100.0"), right-aligned
 //   true, false, null those words, left-aligned
 //   array, object     compact JSON on one line ({"a":1}), left-aligned
-// Widths count characters (code points) of these texts.
+// Widths count terminal columns of these texts: East Asian wide characters
+// take two, combining and zero-width ones none, so columns line up after
+// Chinese names too.
 //
 // Sort order (--orderby): a missing member counts as the number 0; null
 // first, then numbers by value (true and false as 1 and 0, integers and
@@ -116,7 +118,7 @@ void pad(std::string& out, std::size_t count) { out.append(count, ' '); }
 // One cell's text, made once and used for both the widths and the lines.
 struct Cell {
   std::string text;
-  std::size_t length = 0;  // in characters
+  std::size_t width = 0;   // in terminal columns
   bool right = false;      // numbers are right-aligned
 };
 
@@ -125,7 +127,7 @@ std::vector<Cell> cells_of(const Row& row, const std::vector<std::string>& colum
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (const Json* v = member(row, columns[c])) {
       cells[c].text = text_form::cell(*v);
-      cells[c].length = utf8::length(cells[c].text);
+      cells[c].width = utf8::display_width(cells[c].text);
       cells[c].right = v->is_number();
     }
   }
@@ -155,8 +157,8 @@ std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
   std::vector<std::string> names;
   std::vector<std::size_t> widths;
   for (const auto& column : columns) {
-    names.push_back(text_form::one_line(column));
-    widths.push_back(rows.empty() ? utf8::length(names.back()) : 0);
+    names.push_back(one_line(column));
+    widths.push_back(rows.empty() ? utf8::display_width(names.back()) : 0);
   }
   // Cells in the order of the answer; the widths never depend on the order.
   std::vector<std::vector<Cell>> cells;
@@ -164,22 +166,24 @@ std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
   for (const Row& row : rows) {
     cells.push_back(cells_of(row, columns));
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      widths[c] = std::max(widths[c], cells.back()[c].length);
+      widths[c] = std::max(widths[c], cells.back()[c].width);
     }
   }
   for (auto& w : widths) w = std::max<std::size_t>(w, 1);
 
   std::string out;
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    const std::string_view head = text_form::first_chars(names[c], widths[c]);
+    // A wide character that does not fit whole is left out; a blank fills
+    // its column.
+    const auto [head, head_width] = utf8::first_columns(names[c], widths[c]);
     out += head;
-    pad(out, widths[c] - utf8::length(head) + 1);
+    pad(out, widths[c] - head_width + 1);
   }
   out += '\n';
   for (const Row* row : ordered(rows, orderby)) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const Cell& cell = cells[static_cast<std::size_t>(row - rows.data())][c];
-      const std::size_t fill = widths[c] - cell.length;
+      const std::size_t fill = widths[c] - cell.width;
       if (cell.right) {
         pad(out, fill);
         out += cell.text;

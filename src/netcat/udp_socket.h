@@ -1,5 +1,5 @@
 // Internal: the one interface over the platform's datagram sockets. Each
-// platform has one source file implementing it (udp_socket_posix.cpp,
+// platform has one source file implementing it (udp_socket_linux.cpp,
 // udp_socket_win.cpp), chosen by CMake; nothing else includes system
 // socket headers.
 #pragma once
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "netcat.h"
+#include "netcat/protocol.h"
 
 namespace netcat::detail {
 

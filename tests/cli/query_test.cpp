@@ -28,11 +28,12 @@ const std::vector<json> kEdges = {
                     "sockaddr": "198.51.100.20:50000", "desc": "nas", "purgeable": 1})"),
 };
 
-// Widths come from the values alone: "mode" and "desc" are cut to three.
+// Widths come from the values alone: "mode" is cut to three; "desc" is as
+// wide as the six terminal columns of its Chinese value.
 const char kEdgesTable[] =
-    "mod ip4addr      macaddr           sockaddr            des \n"
+    "mod ip4addr      macaddr           sockaddr            desc   \n"
     "p2p 10.0.0.2/24  02:00:00:00:00:02 192.0.2.7:7654      办公室 \n"
-    "pSp 10.0.0.10/24 02:00:00:00:00:0A 198.51.100.20:50000 nas \n"
+    "pSp 10.0.0.10/24 02:00:00:00:00:0A 198.51.100.20:50000 nas    \n"
     "\n";
 
 ScriptedEdge::Script rows_script(std::vector<json> rows) {
@@ -135,7 +136,7 @@ TEST(Query, DebugRowsComeBeforeTheTable) {
   ScriptedEdge edge(rows_script(kEdges));
   const auto o = query(edge, {"-d", "edges"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, netcat::debug_line(kEdges[0]) + "\n" + netcat::debug_line(kEdges[1]) + "\n" +
+  EXPECT_EQ(o.out, netcat::compact_json(kEdges[0]) + "\n" + netcat::compact_json(kEdges[1]) + "\n" +
                        kEdgesTable);
 }
 
@@ -159,7 +160,7 @@ TEST(Query, HelpListing) {
             "\n"
             "edges        List the peers\n"
             "a_very_long_command Longer than twelve\n"
-            "日志           tab\\there\n"
+            "日志         tab\\there\n"
             "\n");
   EXPECT_EQ(request_texts(edge), std::vector<std::string>{"r 0 help"});
 }
@@ -327,6 +328,17 @@ const UsageCase kUsageCases[] = {
     {"port_not_an_integer", {"-t", "56x", "edges"}, "option -t/--mgmtport: invalid integer value '56x'"},
     {"value_missing", {"edges", "--orderby"}, "option --orderby needs a value"},
     {"value_given_to_a_flag", {"--sub=1", "x"}, "option --sub takes no value"},
+    // What would change the request's framing is refused before sending.
+    {"key_with_a_blank", {"-k", "pw verbose", "--write", "9"},
+     "key holds a blank; a key can hold neither blanks nor control characters"},
+    {"key_with_a_control_character", {"-k", "pw\x1b", "edges"},
+     "key holds the control character \\u001b; a key can hold neither blanks nor control characters"},
+    {"argument_with_a_line_break", {"--write", "verbose", "1\n2"},
+     "command line holds the control character \\n; a command and its arguments can hold no "
+     "control characters"},
+    {"command_with_the_c1_csi", {"\xc2\x9b" "2J"},
+     "command line holds the control character \\u009b; a command and its arguments can hold no "
+     "control characters"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QueryUsage, ::testing::ValuesIn(kUsageCases),

@@ -1,0 +1,85 @@
+// The management client JsonUDP, the desktop program's shared client and the
+// two list queries built on it.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "netcat/protocol.h"
+
+namespace netcat {
+
+// Checks of what a request would carry, made before anything is sent; each
+// throws Failure saying what is wrong. The key ends the blank-separated
+// options field, so a blank in it would shift the fields (the key
+// "pw verbose" would send the command "verbose"): a key holds neither
+// blanks nor control characters. A command line holds blanks but no
+// control characters (a line break would go out verbatim).
+void check_key(std::string_view key);
+void check_cmdline(std::string_view cmdline);
+
+namespace detail {
+class UdpSocket;
+}
+
+class JsonUDP {
+ public:
+  explicit JsonUDP(int port);
+  ~JsonUDP();
+  JsonUDP(const JsonUDP&) = delete;
+  JsonUDP& operator=(const JsonUDP&) = delete;
+
+  CallOutcome read(const std::string& cmdline);
+  CallOutcome write(const std::string& cmdline);
+  CallOutcome sub(const std::string& cmdline);
+  // Waits (up to 3600 s, from now on for every receive of this client) for
+  // one "event" datagram and returns it without "_tag" and "_type".
+  Row readevent();
+
+  // Internal steps, public so that tests can check them.
+  std::string _next_tag();
+  // Returns {tag text, request text}.
+  std::pair<std::string, std::string> _cmdstr(char msgtype, const std::string& cmdline);
+  CallOutcome _call(char msgtype, const std::string& cmdline);
+  CallOutcome _rx(const std::string& tag);
+
+  // Fields, in the protocol's order.
+  const std::string address = "127.0.0.1";
+  int port;
+  int tag = 0;
+  std::optional<std::string> key;
+  bool debug = false;
+  std::unique_ptr<detail::UdpSocket> sock;
+
+  // With debug set, each row goes here as one line of compact JSON when it
+  // arrives; without a sink nothing is written (the library never prints).
+  std::function<void(const std::string&)> debug_sink;
+
+ private:
+  std::string next_datagram();
+  // Pulls every datagram already waiting in the kernel into pending_, so a
+  // slow parse never lets the kernel drop the rest of a burst.
+  void drain();
+
+  std::vector<std::string> pending_;
+  std::size_t pending_head_ = 0;
+  // A socket error met while draining, raised once the datagrams received
+  // before it have been handed out.
+  std::exception_ptr deferred_error_;
+};
+
+// The desktop program's shared client for port 5644, created on first use;
+// the program touches it first thing at start-up and it lives until exit.
+JsonUDP& ManagerRPC();
+
+CallOutcome get_edges();
+CallOutcome get_supernodes();
+
+}  // namespace netcat
