@@ -22,7 +22,7 @@ const char kDescription[] = "Query the running local quorin edge";
 // ---- options ---------------------------------------------------------------
 
 // Identifiers of the long options without a letter (past every char).
-enum LongOnly { kRaw = 1000, kOrderby, kRead, kWrite, kSub };
+enum LongOnly { kRaw = 1000, kOrderby, kRead, kWrite, kSub, kVersion };
 
 struct OptionDef {
   const char* name;
@@ -34,6 +34,7 @@ struct OptionDef {
 // One table drives getopt_long, the help text and the error messages.
 const OptionDef kOptions[] = {
     {"help", 'h', nullptr, "show this help message and exit"},
+    {"version", kVersion, nullptr, "show the program's version and exit"},
     {"mgmtport", 't', "PORT", "Management Port (default=5644)"},
     {"key", 'k', "KEY", "Password for mgmt commands"},
     {"debug", 'd', nullptr, "Also show raw internal data"},
@@ -45,8 +46,8 @@ const OptionDef kOptions[] = {
 };
 
 const char kUsage[] =
-    "usage: tolvexa-query [-h] [-t PORT] [-k KEY] [-d] [--raw] [--orderby MEMBER]\n"
-    "                     [--read | --write | --sub]\n"
+    "usage: tolvexa-query [-h] [--version] [-t PORT] [-k KEY] [-d] [--raw]\n"
+    "                     [--orderby MEMBER] [--read | --write | --sub]\n"
     "                     cmd [args ...]\n";
 
 class UsageError : public Failure {
@@ -186,6 +187,7 @@ Args parse_args(int argc, char** argv) {
     if (c == -1) break;
     switch (c) {
       case 'h': args.help = true; return args;
+      case kVersion: args.version = true; return args;
       case 't': args.mgmtport = parse_port(optarg); break;
       case 'k': args.key = std::string(optarg); break;
       case 'd': args.debug = true; break;
@@ -373,6 +375,10 @@ int main(int argc, char** argv) {
   try {
     if (args.help) {
       print_now(help_text());
+      return 0;
+    }
+    if (args.version) {
+      print_now(std::string(kProgram) + " " + TOLVEXA_VERSION + "\n");
       return 0;
     }
     return run(args);

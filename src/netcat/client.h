@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,7 +72,7 @@ class JsonUDP {
   std::size_t pending_head_ = 0;
   // A socket error met while draining, raised once the datagrams received
   // before it have been handed out.
-  std::optional<std::string> deferred_error_;
+  std::exception_ptr deferred_error_;
 };
 
 // The desktop program's shared client for port 5644, created on first use;

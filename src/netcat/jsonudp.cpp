@@ -15,6 +15,42 @@ constexpr long long kEventTimeoutMs = 3600LL * 1000;
 // them; ask for room for thousands (the system caps it at its maximum).
 constexpr int kReceiveBuffer = 8 * 1024 * 1024;
 
+// The edge's answer to a request without its management password, or with
+// a wrong one.
+constexpr char kBadauth[] = "Error: badauth";
+
+// The lines added under the failures a user can put right. The first line
+// stays what the system or the edge said, so scripts that match it still do.
+constexpr char kUnreachableHint[] =
+    "The edge may not be running, or it may listen on another management port "
+    "(give that port with -t PORT).";
+constexpr char kBadauthHint[] =
+    "The edge asks for its management password: give it with -k KEY or in the "
+    "environment variable TOLVEXA_KEY.";
+
+std::string endpoint(const JsonUDP& client) {
+  return client.address + ":" + std::to_string(client.port);
+}
+
+// Runs one exchange with the edge; a refused or unreachable port and a
+// timeout are reported with the address and port they concern, and a
+// refused password with what to do about it.
+template <typename Exchange>
+auto explained(const JsonUDP& client, const char* awaited, Exchange&& exchange) {
+  try {
+    return exchange();
+  } catch (const detail::Unreachable& e) {
+    throw detail::Unreachable("cannot reach the edge on " + endpoint(client) + ": " + e.what() +
+                              "\n" + kUnreachableHint);
+  } catch (const Timeout&) {
+    throw Timeout(std::string("timed out waiting for ") + awaited + " from the edge on " +
+                  endpoint(client));
+  } catch (const ProtocolError& e) {
+    if (std::string_view(e.what()) != kBadauth) throw;
+    throw ProtocolError(std::string(kBadauth) + "\n" + kBadauthHint);
+  }
+}
+
 // The first control character of text (C0, DEL, or C1 in UTF-8) as a
 // visible escape, or nothing.
 std::optional<std::string> first_control(std::string_view text) {
@@ -72,8 +108,10 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
   // A "port unreachable" left over from an earlier send must not fail this
   // call; one caused by this request still does.
   sock->clear_stale_errors();
-  sock->send_to(address, port, request);
-  return _rx(t);
+  return explained(*this, "a reply", [&] {
+    sock->send_to(address, port, request);
+    return _rx(t);
+  });
 }
 
 CallOutcome JsonUDP::_rx(const std::string& t) {
@@ -90,7 +128,7 @@ CallOutcome JsonUDP::sub(const std::string& cmdline) { return _call('s', cmdline
 
 Row JsonUDP::readevent() {
   sock->set_receive_timeout_ms(kEventTimeoutMs);
-  Reply r = decode_reply(next_datagram());
+  Reply r = explained(*this, "an event", [this] { return decode_reply(next_datagram()); });
   const std::string type = r.type();
   if (type != "event") {
     throw ProtocolError("expected an \"event\" from the edge, got \"" + type + "\"");
@@ -103,9 +141,9 @@ std::string JsonUDP::next_datagram() {
     pending_.clear();
     pending_head_ = 0;
     if (deferred_error_) {
-      std::string message = std::move(*deferred_error_);
-      deferred_error_.reset();
-      throw SocketError(message);
+      std::exception_ptr error = deferred_error_;
+      deferred_error_ = nullptr;
+      std::rethrow_exception(error);
     }
     for (;;) {
       detail::Datagram d = sock->receive();
@@ -128,8 +166,8 @@ void JsonUDP::drain() {
         pending_.push_back(std::move(d.bytes));
       }
     }
-  } catch (const SocketError& e) {
-    deferred_error_ = e.what();
+  } catch (const SocketError&) {
+    deferred_error_ = std::current_exception();
   }
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "netcat/protocol.h"
+
 namespace netcat::detail {
 
 struct Datagram {
@@ -15,8 +17,17 @@ struct Datagram {
   int sender_port = 0;
 };
 
+// The system's report that nothing listens on the port a datagram went to,
+// or that no route leads there. The client words it for its user with the
+// address and port it asked.
+class Unreachable : public SocketError {
+ public:
+  using SocketError::SocketError;
+};
+
 // An IPv4 UDP socket. Failures throw netcat::SocketError naming the system's
-// reason, or netcat::Timeout when a blocking receive waits past its timeout.
+// reason (Unreachable for a refused or unreachable destination), or
+// netcat::Timeout when a blocking receive waits past its timeout.
 class UdpSocket {
  public:
   // Creates the socket, asks for a receive buffer of receive_buffer bytes

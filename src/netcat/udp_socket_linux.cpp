@@ -18,7 +18,9 @@ namespace netcat::detail {
 namespace {
 
 [[noreturn]] void fail(const std::string& what, int err) {
-  throw SocketError(what + ": " + std::strerror(err));
+  const std::string message = what + ": " + std::strerror(err);
+  if (err == ECONNREFUSED || err == EHOSTUNREACH || err == ENETUNREACH) throw Unreachable(message);
+  throw SocketError(message);
 }
 
 sockaddr_in make_address(const std::string& address, int port) {

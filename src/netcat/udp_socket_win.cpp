@@ -63,7 +63,11 @@ std::string system_text(int err) {
 }
 
 [[noreturn]] void fail(const std::string& what, int err) {
-  throw SocketError(what + ": " + system_text(err));
+  const std::string message = what + ": " + system_text(err);
+  if (err == WSAECONNREFUSED || err == WSAEHOSTUNREACH || err == WSAENETUNREACH) {
+    throw Unreachable(message);
+  }
+  throw SocketError(message);
 }
 
 // Winsock is started once per process, on first use, from whichever thread
@@ -139,7 +143,7 @@ struct UdpSocket::Impl {
   }
 
   [[noreturn]] static void refused() {
-    throw SocketError("receive failed: Connection refused (nothing listens on the port; " +
+    throw Unreachable("receive failed: Connection refused (nothing listens on the port; " +
                       system_text(WSAECONNRESET) + ")");
   }
 };

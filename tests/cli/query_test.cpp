@@ -194,7 +194,16 @@ TEST_P(QueryFailure, EndsWithStatusOneOnStderr) {
 const FailureCase kFailureCases[] = {
     {"error_reply", {"edges"},
      [](const Request& r) { return std::vector<Action>{send(reply(r.tag, "error", {{"error", "badauth"}}))}; },
-     "Error: badauth\n"},
+     "Error: badauth\n"
+     "The edge asks for its management password: give it with -k KEY or in the environment "
+     "variable TOLVEXA_KEY.\n"},
+    {"error_reply_without_a_hint", {"--raw", "edges"},
+     [](const Request& r) {
+       return std::vector<Action>{send(reply(r.tag, "begin")),
+                                  send(reply(r.tag, "error", {{"error", "busy"}})),
+                                  send(reply(r.tag, "end"))};
+     },
+     "Error: busy\n"},
     {"type_out_of_place", {"stats"},
      [](const Request& r) {
        return std::vector<Action>{send(reply(r.tag, "begin")), send(reply(r.tag, "event"))};
@@ -226,6 +235,8 @@ TEST(Query, TimeoutMessageGoesToStdout) {
   ASSERT_FALSE(o.out.empty());
   EXPECT_EQ(o.out.back(), '\n');
   EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "one line: " << o.out;
+  EXPECT_NE(o.out.find(" 127.0.0.1:" + std::to_string(edge.port()) + "\n"), std::string::npos)
+      << "names where it waited: " << o.out;
 }
 
 TEST(Query, NothingListeningIsASocketFailure) {
@@ -237,7 +248,14 @@ TEST(Query, NothingListeningIsASocketFailure) {
   const auto o = testing_support::run(cli_test::kQuery, {"-t", std::to_string(port), "edges"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
-  EXPECT_NE(o.err, "");
+  // Where it asked and the system's reason, then what to try.
+  const std::string first = "cannot reach the edge on 127.0.0.1:" + std::to_string(port) + ": ";
+  EXPECT_EQ(o.err.rfind(first, 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("refused"), std::string::npos) << o.err;
+  const std::size_t second = o.err.find('\n') + 1;
+  EXPECT_EQ(o.err.substr(second),
+            "The edge may not be running, or it may listen on another management port "
+            "(give that port with -t PORT).\n");
 }
 
 // Subscriptions print each event as JSON; they end only by a failure (here
@@ -325,6 +343,17 @@ const UsageCase kUsageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, QueryUsage, ::testing::ValuesIn(kUsageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --version is the only long option beginning with "v", so any beginning
+// of it will do; it needs no command.
+TEST(Query, VersionOnStdout) {
+  for (const char* flag : {"--version", "--v", "--vers"}) {
+    const auto o = testing_support::run(cli_test::kQuery, {flag});
+    EXPECT_EQ(o.status, 0) << flag;
+    EXPECT_EQ(o.out, "tolvexa-query " TOLVEXA_VERSION "\n") << flag;
+    EXPECT_EQ(o.err, "") << flag;
+  }
+}
 
 TEST(Query, HelpOptionOnStdout) {
   for (const char* flag : {"-h", "--he"}) {

@@ -142,7 +142,8 @@ TEST(Client, SilentEdgeTimesOutAsItsOwnKind) {
 }
 
 TEST(Client, StoppedEdgeFailsAtOnceWithTheSystemsReason) {
-  JsonUDP client(closed_port());
+  const int port = closed_port();
+  JsonUDP client(port);
   for (int i = 0; i < 3; ++i) {  // and again: the client stays usable
     auto start = Clock::now();
     try {
@@ -152,6 +153,8 @@ TEST(Client, StoppedEdgeFailsAtOnceWithTheSystemsReason) {
       FAIL() << "timed out instead of reporting the closed port";
     } catch (const netcat::SocketError& e) {
       EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("127.0.0.1:" + std::to_string(port)), std::string::npos)
+          << e.what();
     }
     EXPECT_LT(seconds_since(start), 0.5);
   }

@@ -221,7 +221,8 @@ TEST(EdgeSimCommands, KeyIsRequiredAndNeverLogged) {
     netcat::JsonUDP client(sim.port());
     client.key = c.key;
     const std::string failure = failure_of([&] { client.read("edges"); });
-    EXPECT_EQ(failure, c.accepted ? "" : "Error: badauth") << c.key.value_or("(none)");
+    EXPECT_EQ(failure.substr(0, failure.find('\n')), c.accepted ? "" : "Error: badauth")
+        << c.key.value_or("(none)");
   }
   const std::string log = sim.process().err();
   EXPECT_THAT(log, HasSubstr("edges"));  // requests are logged ...
@@ -401,6 +402,9 @@ TEST(EdgeSimCommandLine, BadOptionsExitWithStatusTwoAndAHint) {
       {{"--drop", "half"}, "--drop needs a number"},
       {{"--silent=yes"}, "--silent takes no value"},
       {{"--peers", "5", "--rows-file", "x.json"}, "cannot be used together"},
+      // Long options are taken by their whole names only, so --version
+      // makes no beginning of --verbose ambiguous.
+      {{"--ver"}, "unknown option '--ver'"},
   };
   for (const Case& c : cases) {
     const Outcome f = run_sim(c.args);
@@ -418,6 +422,13 @@ TEST(EdgeSimCommandLine, HelpPrintsUsageAndSucceeds) {
                              "--chaos", "--event-interval-ms N", "--verbose"}) {
     EXPECT_THAT(f.out, HasSubstr(option));
   }
+}
+
+TEST(EdgeSimCommandLine, VersionPrintsNameAndVersion) {
+  const Outcome f = run_sim({"--version"});
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.out, "tolvexa-edge-sim " TOLVEXA_VERSION "\n");
+  EXPECT_EQ(f.err, "");
 }
 
 TEST(EdgeSimCommandLine, UnusableRowsFilesAreRefused) {

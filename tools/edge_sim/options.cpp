@@ -67,6 +67,8 @@ const Option kOptions[] = {
      [](Settings& s, const Arg&) { s.verbose = true; }},
     {"help", 'h', nullptr, "print this help and exit",
      [](Settings& s, const Arg&) { s.help = true; }},
+    {"version", 0, nullptr, "print the version and exit",
+     [](Settings& s, const Arg&) { s.version = true; }},
 
     {nullptr, 0, nullptr, "Peers (default: a demo set of a dozen peers):", nullptr},
     {"peers", 0, "N", "answer \"edges\" with N generated peers (0 to 1000000)",

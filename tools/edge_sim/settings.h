@@ -15,6 +15,7 @@ struct Settings {
   int event_interval_ms = 1000;
   bool verbose = false;
   bool help = false;
+  bool version = false;
 
   // Fault switches; each composes with the others.
   int delay_ms = 0;
