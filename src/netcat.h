@@ -3,7 +3,10 @@
 // command-line front end. This module does not depend on Qt.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,8 +46,17 @@ class SocketError : public Failure {
   using Failure::Failure;
 };
 
-// A datagram or reply sequence that breaks the management protocol, and the
-// edge's own "error" replies ("Error: {}").
+// The system dropped datagrams meant for the client while a call ran (its
+// receive buffer overflowed in a burst), so rows may be missing: the call
+// fails rather than return a short list. Only Linux counts such drops.
+class DatagramsDropped : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// A datagram or reply sequence that breaks the management protocol, the
+// edge's own "error" replies ("Error: {}"), and an answer past
+// kMaxAnswerBytes.
 class ProtocolError : public Failure {
  public:
   using Failure::Failure;
@@ -66,6 +78,12 @@ struct CallOutcome {
 
 // Largest reply datagram the protocol allows, in bytes.
 constexpr std::size_t kMaxDatagram = 1024;
+
+// Most row bytes (datagrams as received) one answer may bring: some 270,000
+// peers of the edge's usual ~250 bytes, 2.7 times what 100,000 need (and
+// 65,536 rows even at the largest datagram). Rows that keep coming past it
+// fail the call, so an answer that never ends cannot take all memory.
+constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 
 // A reply datagram checked as far as reply collection needs before the tag
 // comparison: at most kMaxDatagram bytes, UTF-8, a JSON object with "_tag".
@@ -92,12 +110,18 @@ Reply decode_reply(std::string_view bytes);
 using DatagramSource = std::function<std::string()>;
 // Receives each row as it is collected (the client's debug printing).
 using RowObserver = std::function<void(const Row&)>;
+// Told of each datagram that belongs to the answer: the request's tag and
+// any type but "replacing". The client's reply timeout counts from the
+// last one, so other tags, "replacing" and foreign datagrams never extend it.
+using ProgressObserver = std::function<void()>;
 
 // Reply collection for the request whose tag text is tag: waits for "begin"
-// (skipping "replacing"), then collects rows until "end". Pure over its
-// source, so it is testable without a socket.
+// (skipping "replacing"), then collects rows until "end" (at most
+// kMaxAnswerBytes of them). Pure over its source, so it is testable without
+// a socket.
 CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
-                          const RowObserver& on_row = nullptr);
+                          const RowObserver& on_row = nullptr,
+                          const ProgressObserver& on_progress = nullptr);
 
 // One-line rendering of a row for debug output.
 std::string debug_line(const Row& row);
@@ -146,16 +170,36 @@ class JsonUDP {
   std::function<void(const std::string&)> debug_sink;
 
  private:
-  std::string next_datagram();
-  // Pulls every datagram already waiting in the kernel into pending_, so a
-  // slow parse never lets the kernel drop the rest of a burst.
-  void drain();
+  using Clock = std::chrono::steady_clock;
 
-  std::vector<std::string> pending_;
-  std::size_t pending_head_ = 0;
+  // Connects the socket to address:port unless it already is.
+  void connect();
+  // The next datagram from the edge, waiting at most until deadline_.
+  std::string next_datagram();
+  // Pulls the datagrams already waiting in the kernel into pending_ (up to
+  // kMaxAnswerBytes of them), so a slow parse never lets the kernel drop
+  // the rest of a burst.
+  void drain();
+  void keep(std::string datagram);
+  // A datagram of the current request arrived: the wait starts again.
+  void restart_wait();
+
+  // Datagrams from the edge not yet handed out, and their bytes.
+  std::deque<std::string> pending_;
+  std::size_t pending_bytes_ = 0;
   // A socket error met while draining, raised once the datagrams received
   // before it have been handed out.
   std::optional<std::string> deferred_error_;
+  // The port the socket is connected to, once it is.
+  std::optional<int> connected_port_;
+  // The receive timeout (1 s, or 3600 s once readevent has run) and the
+  // moment the current wait ends.
+  long long wait_ms_;
+  Clock::time_point deadline_;
+  // The receive timeout the socket holds now, to set it only on change.
+  long long socket_wait_ms_ = -1;
+  // The system's drop count when it was last checked.
+  std::uint32_t drops_seen_ = 0;
 };
 
 // The desktop program's shared client for port 5644, created on first use;
