@@ -1,0 +1,130 @@
+// A 10,000-row burst on a stock Linux system, whose receive buffer limit
+// (net.core.rmem_max, 212992 bytes) holds only a few hundred datagrams.
+// Each run is a fresh `tolvexa-query --raw edges`, its buffer request capped
+// by the libstock_rmem.so shim as such a system caps it. A run brings every
+// row, fails loudly, or passes a short list for the peer list: silent, which
+// must never happen. Side by side, interleaved in one run: the same tool
+// with the buffer it asks for, and the floor, a bare receive loop under the
+// same cap, which cannot tell what it lost.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sim_process.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kRuns = 20;
+constexpr int kStockRmemMax = 212992;
+
+struct Tally {
+  explicit Tally(const char* n) : name(n) {}
+  const char* name;
+  int complete = 0;
+  int loud = 0;
+  int silent = 0;
+  std::vector<int> lost;  // rows lost per run that lost any
+};
+
+int median(std::vector<int> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+int raw_rows(const std::string& out) {
+  int rows = 0;
+  for (size_t at = out.find("\n    {"); at != std::string::npos; at = out.find("\n    {", at + 1)) {
+    ++rows;
+  }
+  return rows;
+}
+
+// One fresh tool run; stderr joins stdout so a failure's message is seen.
+void tool_run(Tally& t, int port, bool stock) {
+  std::vector<std::string> args{"-c", "exec \"$@\" 2>&1", "sh"};
+  if (stock) args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" TOLVEXA_STOCK_RMEM});
+  args.insert(args.end(), {TOLVEXA_QUERY, "-t", std::to_string(port), "--raw", "edges"});
+  const auto r = bench::run_capture("/bin/sh", args);
+  if (r.status != 0) {
+    ++t.loud;
+    if (const char* d = std::strstr(r.out.c_str(), "the system dropped ")) {
+      t.lost.push_back(std::atoi(d + std::strlen("the system dropped ")));
+    }
+    return;
+  }
+  const int rows = raw_rows(r.out);
+  if (rows == kRows) {
+    ++t.complete;
+  } else {
+    ++t.silent;
+    t.lost.push_back(kRows - rows);
+  }
+}
+
+// The bare loop: request, then count datagrams until "end" or a 1 s gap.
+void floor_run(Tally& t, int port, int tag) {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kStockRmemMax, sizeof kStockRmemMax);
+  timeval tv{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
+  connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  const std::string request = "r " + std::to_string(tag) + " edges";
+  send(fd, request.data(), request.size(), 0);
+  char buf[2048];
+  int datagrams = 0;
+  static const char kEnd[] = "\"_type\":\"end\"";
+  for (;;) {
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n < 0) break;
+    ++datagrams;
+    if (memmem(buf, static_cast<size_t>(n), kEnd, sizeof kEnd - 1)) break;
+  }
+  close(fd);
+  const int rows = std::max(0, datagrams - 2);
+  if (rows == kRows) {
+    ++t.complete;
+  } else {
+    ++t.silent;
+    t.lost.push_back(kRows - rows);
+  }
+}
+
+}  // namespace
+
+int main() {
+  bench::SimProcess sim(TOLVEXA_EDGE_SIM, {"--port", "0", "--peers", std::to_string(kRows)});
+  Tally stock("tolvexa-query --raw edges, stock cap");
+  Tally asked("tolvexa-query --raw edges, 8 MiB asked");
+  Tally floor("floor: bare receive loop, stock cap");
+  for (int run = 0; run < kRuns; ++run) {
+    tool_run(stock, sim.port(), true);
+    tool_run(asked, sim.port(), false);
+    floor_run(floor, sim.port(), 500 + run);
+  }
+  std::printf("stock receive buffer: %d rows back to back, %d fresh runs each, interleaved\n",
+              kRows, kRuns);
+  std::printf("%-40s %8s %14s %7s %18s\n", "", "complete", "failed loudly", "silent",
+              "median rows lost");
+  for (const Tally* t : {&stock, &asked}) {
+    std::printf("%-40s %8d %14d %7d %18d\n", t->name, t->complete, t->loud, t->silent,
+                median(t->lost));
+  }
+  std::printf("%-40s %8d %14s %7d %18d  (it cannot tell)\n", floor.name, floor.complete, "-",
+              floor.silent, median(floor.lost));
+  const bool held = stock.silent == 0 && asked.silent == 0;
+  std::printf("no short list passed for the peer list: %s\n", held ? "yes" : "NO");
+  return held ? 0 : 1;
+}
