@@ -2,6 +2,7 @@
 // receive side that feeds reply collection.
 #include <iostream>
 
+#include "free_memory.h"
 #include "netcat.h"
 #include "udp_socket.h"
 
@@ -69,6 +70,7 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
     pending_.clear();
     pending_bytes_ = 0;
     deferred_error_.reset();
+    detail::release_free_memory();
     throw;
   }
 }
