@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "netcat.h"
-#include "sim_process.h"
+#include "receive_buffer.h"
+#include "running_sim.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct Result {
 
 Result burst(int port, int limit_bytes) {
   netcat::JsonUDP client(port);
-  if (limit_bytes > 0) client.limit_receive_buffer(limit_bytes);
+  if (limit_bytes > 0) netcat::limit_receive_buffer(client, limit_bytes);
   Result r;
   client.debug = true;
   client.debug_sink = [&](const std::string&) { ++r.rows; };
@@ -46,8 +47,8 @@ void report(const char* label, int port, int limit_bytes) {
   }
   {
     netcat::JsonUDP probe(port);
-    if (limit_bytes > 0) probe.limit_receive_buffer(limit_bytes);
-    granted = probe.receive_buffer_bytes();
+    if (limit_bytes > 0) netcat::limit_receive_buffer(probe, limit_bytes);
+    granted = netcat::receive_buffer_bytes(probe);
   }
   std::sort(rows.begin(), rows.end());
   std::printf("%-34s %9d KiB %8d %8d %8d %6d/%d %7.1f%%\n", label, granted / 1024, rows.front(),
@@ -58,7 +59,7 @@ void report(const char* label, int port, int limit_bytes) {
 }  // namespace
 
 int main() {
-  bench::SimProcess sim(TOLVEXA_EDGE_SIM, {"--port", "0", "--peers", std::to_string(kRows)});
+  testing_support::RunningSim sim({"--peers", std::to_string(kRows)});
   std::printf("burst: %d rows sent back to back, %d runs each\n", kRows, kRuns);
   std::printf("%-34s %13s %8s %8s %8s %8s %8s\n", "receive buffer", "granted", "min", "median",
               "max", "all rows", "median");

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "netcat.h"
-#include "sim_process.h"
+#include "child_process.h"
+#include "running_sim.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ double median(std::vector<double> v) {
 }
 
 bool measure(int peers) {
-  bench::SimProcess sim(TOLVEXA_EDGE_SIM, {"--port", "0", "--peers", std::to_string(peers)});
+  testing_support::RunningSim sim({"--peers", std::to_string(peers)});
   const std::string port = std::to_string(sim.port());
   netcat::JsonUDP client(sim.port());
   int tag = 500;
@@ -91,11 +92,11 @@ bool measure(int peers) {
       {"floor (raw receive loop)", [&] { return floor_fetch(sim.port(), tag++); }, {}},
       {"JsonUDP::read in process", [&] { return static_cast<int>(client.read("edges").rows.size()); }, {}},
       {"tolvexa-query edges", [&] {
-         auto r = bench::run_capture(TOLVEXA_QUERY, {"-t", port, "edges"});
+         auto r = testing_support::run(TOLVEXA_QUERY, {"-t", port, "edges"}, -1);
          return r.status == 0 ? lines(r.out) - 2 : -1;  // less header and final empty line
        }, {}},
       {"tolvexa-query --raw edges", [&] {
-         auto r = bench::run_capture(TOLVEXA_QUERY, {"-t", port, "--raw", "edges"});
+         auto r = testing_support::run(TOLVEXA_QUERY, {"-t", port, "--raw", "edges"}, -1);
          return r.status == 0 ? count_lines_starting(r.out, "    {") : -1;
        }, {}},
   };

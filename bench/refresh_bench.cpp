@@ -20,7 +20,8 @@
 #include <QTreeView>
 
 #include "netcat.h"
-#include "sim_process.h"
+#include "process_memory.h"
+#include "running_sim.h"
 #include "ui_statview.h"
 
 namespace {
@@ -124,11 +125,11 @@ int main(int argc, char** argv) {
   Samples smallRuns, largeRuns;
   for (int round = 0; round < 3; ++round) {
     {
-      bench::SimProcess sim(TOLVEXA_EDGE_SIM, simArgs(1000));
+      testing_support::RunningSim sim(simArgs(1000));
       measure(w, 1000, 7, smallRuns);
     }
     {
-      bench::SimProcess sim(TOLVEXA_EDGE_SIM, simArgs(10000));
+      testing_support::RunningSim sim(simArgs(10000));
       measure(w, 10000, 3, largeRuns);
     }
   }
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
 
   long rss30 = 0, rss300 = 0;
   {
-    bench::SimProcess sim(TOLVEXA_EDGE_SIM, simArgs(kMemoryPeers));
+    testing_support::RunningSim sim(simArgs(kMemoryPeers));
     // A leaked 1,000-peer table is several hundred KiB, so 270 of them
     // would stand far above the 4 MiB allowance.
     for (int i = 0; i < 300; ++i) {

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "sim_process.h"
+#include "child_process.h"
+#include "running_sim.h"
 
 namespace {
 
@@ -48,15 +49,14 @@ int raw_rows(const std::string& out) {
   return rows;
 }
 
-// One fresh tool run; stderr joins stdout so a failure's message is seen.
+// One fresh tool run.
 void tool_run(Tally& t, int port, bool stock) {
-  std::vector<std::string> args{"-c", "exec \"$@\" 2>&1", "sh"};
-  if (stock) args.insert(args.end(), {"/usr/bin/env", "LD_PRELOAD=" TOLVEXA_STOCK_RMEM});
-  args.insert(args.end(), {TOLVEXA_QUERY, "-t", std::to_string(port), "--raw", "edges"});
-  const auto r = bench::run_capture("/bin/sh", args);
+  std::vector<std::string> args{TOLVEXA_QUERY, "-t", std::to_string(port), "--raw", "edges"};
+  if (stock) args.insert(args.begin(), "LD_PRELOAD=" TOLVEXA_STOCK_RMEM);
+  const auto r = testing_support::run("/usr/bin/env", args, 60000);
   if (r.status != 0) {
     ++t.loud;
-    if (const char* d = std::strstr(r.out.c_str(), "the system dropped ")) {
+    if (const char* d = std::strstr(r.err.c_str(), "the system dropped ")) {
       t.lost.push_back(std::atoi(d + std::strlen("the system dropped ")));
     }
     return;
@@ -105,7 +105,7 @@ void floor_run(Tally& t, int port, int tag) {
 }  // namespace
 
 int main() {
-  bench::SimProcess sim(TOLVEXA_EDGE_SIM, {"--port", "0", "--peers", std::to_string(kRows)});
+  testing_support::RunningSim sim({"--peers", std::to_string(kRows)});
   Tally stock("tolvexa-query --raw edges, stock cap");
   Tally asked("tolvexa-query --raw edges, 8 MiB asked");
   Tally floor("floor: bare receive loop, stock cap");

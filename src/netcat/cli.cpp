@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "netcat.h"
+#include "cli.h"
 #include "text_form.h"
 #include "utf8.h"
 
@@ -261,7 +261,7 @@ std::string listing_line(const std::string& name, const std::string& help) {
 const Row& help_member(const Row& row, const char* name) {
   auto it = row.find(name);
   if (it == row.end()) {
-    throw ProtocolError(std::string("help row without \"") + name + "\": " + debug_line(row));
+    throw ProtocolError(std::string("help row without \"") + name + "\": " + compact_json(row));
   }
   return *it;
 }

@@ -1,9 +1,9 @@
 // The management client: request datagrams with rotating tags, and the
 // receive side that feeds reply collection.
-#include <iostream>
-
 #include "free_memory.h"
 #include "netcat.h"
+#include "receive_buffer.h"
+#include "reply.h"
 #include "udp_socket.h"
 
 namespace netcat {
@@ -77,15 +77,8 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
 
 CallOutcome JsonUDP::_rx(const std::string& t) {
   RowObserver observer;
-  if (debug) {
-    observer = [this](const Row& row) {
-      const std::string line = debug_line(row);
-      if (debug_sink) {
-        debug_sink(line);
-      } else {
-        std::cout << line << '\n';
-      }
-    };
+  if (debug && debug_sink) {
+    observer = [this](const Row& row) { debug_sink(compact_json(row)); };
   }
   restart_wait();
   return collect_reply(t, [this] { return next_datagram(); }, observer,
@@ -180,8 +173,8 @@ void JsonUDP::keep(std::string datagram) {
   pending_.push_back(std::move(datagram));
 }
 
-int JsonUDP::receive_buffer_bytes() const { return sock->receive_buffer(); }
-void JsonUDP::limit_receive_buffer(int bytes) { sock->set_receive_buffer(bytes); }
+int receive_buffer_bytes(const JsonUDP& client) { return client.sock->receive_buffer(); }
+void limit_receive_buffer(JsonUDP& client, int bytes) { client.sock->set_receive_buffer(bytes); }
 
 JsonUDP& ManagerRPC() {
   static JsonUDP client(5644);

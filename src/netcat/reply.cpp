@@ -1,7 +1,7 @@
 // Decoding of reply datagrams and the two-phase collection of an answer.
 #include <string>
 
-#include "netcat.h"
+#include "reply.h"
 #include "utf8.h"
 
 namespace netcat {
@@ -9,11 +9,6 @@ namespace {
 
 const char* const kTag = "_tag";
 const char* const kType = "_type";
-
-std::string as_text(const nlohmann::json& v) {
-  return v.is_string() ? v.get<std::string>()
-                       : v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 [[noreturn]] void unknown_type(const std::string& type) {
   throw ProtocolError("Unknown data type " + type + " from edge");
@@ -35,14 +30,14 @@ bool Reply::has_tag(std::string_view tag) const {
 
 std::string Reply::type() const {
   auto it = body.find(kType);
-  if (it == body.end()) throw ProtocolError("reply datagram has no \"_type\": " + debug_line(body));
-  return as_text(*it);
+  if (it == body.end()) throw ProtocolError("reply datagram has no \"_type\": " + compact_json(body));
+  return value_text(*it);
 }
 
 std::string Reply::error() const {
   auto it = body.find("error");
-  if (it == body.end()) throw ProtocolError("error reply without \"error\": " + debug_line(body));
-  return as_text(*it);
+  if (it == body.end()) throw ProtocolError("error reply without \"error\": " + compact_json(body));
+  return value_text(*it);
 }
 
 Row Reply::payload() const& { return Reply(*this).payload(); }
@@ -115,10 +110,6 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
       unknown_type(type);
     }
   }
-}
-
-std::string debug_line(const Row& row) {
-  return row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace netcat

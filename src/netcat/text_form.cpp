@@ -93,18 +93,8 @@ std::string one_line(std::string_view text) {
 }
 
 std::string cell(const nlohmann::json& v) {
-  using T = nlohmann::json::value_t;
-  switch (v.type()) {
-    case T::string:
-      return one_line(v.get_ref<const std::string&>());
-    case T::number_float:
-      return fraction(v.get<double>());
-    case T::array:
-    case T::object:
-      return one_line(v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    default:  // integers, true, false, null
-      return v.dump();
-  }
+  if (v.is_number_float()) return fraction(v.get<double>());
+  return one_line(value_text(v));
 }
 
 }  // namespace netcat::text_form

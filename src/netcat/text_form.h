@@ -30,10 +30,10 @@ std::string_view first_chars(std::string_view text, std::size_t count);
 // else is kept as it is.
 std::string one_line(std::string_view text);
 
-// How a value is written in a table cell or the help listing: text as
-// one_line() gives it, fractions as fraction() does, integers in decimal,
-// true, false and null as such, arrays and objects as compact JSON on one
-// line.
+// How a value is written in a table cell or the help listing: the text
+// netcat::value_text() gives, as the window shows it, but made safe for a
+// terminal by one_line(), and fractions as fraction() writes them, so a
+// table shows the same number as the JSON output.
 std::string cell(const nlohmann::json& value);
 
 // Appends "\u" and the four lower-case hex digits of a UTF-16 unit.

@@ -1,5 +1,5 @@
 // Internal: the one interface over the platform's datagram sockets. Each
-// platform has one source file implementing it (udp_socket_posix.cpp,
+// platform has one source file implementing it (udp_socket_linux.cpp,
 // udp_socket_win.cpp), chosen by CMake; nothing else includes system
 // socket headers.
 #pragma once

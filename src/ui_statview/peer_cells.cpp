@@ -20,7 +20,7 @@ constexpr const char* kMembers[kPeerColumns] = {"desc",    "mode",     "macaddr"
 constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000;
 
 [[noreturn]] void outOfRange(const json& value) {
-  throw netcat::ProtocolError("\"last_seen\" is out of range: " + value.dump());
+  throw netcat::ProtocolError("\"last_seen\" is out of range: " + netcat::compact_json(value));
 }
 
 qint64 lastSeenMsecs(const json& value) {
@@ -42,12 +42,11 @@ qint64 lastSeenMsecs(const json& value) {
 }
 
 // The five address and name members are text. Any other JSON value shows
-// as its JSON text (5, true, {"a":1}), so nothing the edge sends is hidden
-// and the cell still sorts and matches as plain text; null shows nothing.
+// as the module's value_text() gives it (5, true, {"a":1}), so the cell
+// still sorts and matches as plain text; null shows nothing.
 QString memberText(const json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get_ref<const std::string&>());
   if (value.is_null()) return QString();
-  return QString::fromStdString(value.dump());
+  return QString::fromStdString(netcat::value_text(value));
 }
 
 }  // namespace
@@ -55,7 +54,7 @@ QString memberText(const json& value) {
 QString lastSeenText(const json& value, LocalTimeText& times) {
   if (value.is_null()) return QString();
   if (!value.is_number()) {
-    throw netcat::ProtocolError("\"last_seen\" is not a number: " + value.dump());
+    throw netcat::ProtocolError("\"last_seen\" is not a number: " + netcat::compact_json(value));
   }
   const QString text = times.format(lastSeenMsecs(value));
   if (text.isEmpty()) outOfRange(value);  // beyond what the calendar handles

@@ -135,7 +135,7 @@ TEST(Query, DebugRowsComeBeforeTheTable) {
   ScriptedEdge edge(rows_script(kEdges));
   const auto o = query(edge, {"-d", "edges"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, netcat::debug_line(kEdges[0]) + "\n" + netcat::debug_line(kEdges[1]) + "\n" +
+  EXPECT_EQ(o.out, netcat::compact_json(kEdges[0]) + "\n" + netcat::compact_json(kEdges[1]) + "\n" +
                        kEdgesTable);
 }
 

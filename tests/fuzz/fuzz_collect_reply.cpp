@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "netcat.h"
+#include "reply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> datagrams;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "netcat.h"
+#include "reply.h"
 
 using netcat::CallOutcome;
 using nlohmann::json;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "netcat.h"
+#include "receive_buffer.h"
 #include "scripted_edge.h"
 
 using namespace testing_support;
@@ -28,7 +29,7 @@ std::vector<Action> burst(const std::string& tag, int n, int end_after_ms) {
 // A client with the smallest receive buffer the system grants, whose debug
 // sink sleeps at the first row of each answer while the edge sends the rest.
 void starve(JsonUDP& client) {
-  client.limit_receive_buffer(1);
+  netcat::limit_receive_buffer(client, 1);
   client.debug = true;
   client.debug_sink = [](const std::string& line) {
     if (line.find("\"n\":0") != std::string::npos) {
@@ -58,8 +59,8 @@ TEST(Drops, AReadIsAskedAgainThenFailsNamingTheBufferAndTheLimit) {
   EXPECT_NE(message.find("3 attempts failed"), std::string::npos) << message;
   EXPECT_NE(message.find("dropped"), std::string::npos) << message;
   EXPECT_NE(message.find("rows may be missing"), std::string::npos) << message;
-  EXPECT_NE(message.find(std::to_string(client.receive_buffer_bytes()) + " bytes"), std::string::npos)
-      << message;
+  const std::string granted = std::to_string(netcat::receive_buffer_bytes(client)) + " bytes";
+  EXPECT_NE(message.find(granted), std::string::npos) << message;
   EXPECT_NE(message.find("net.core.rmem_max"), std::string::npos) << message;
   ASSERT_EQ(edge.requests().size(), 3u);
   EXPECT_EQ(edge.requests()[2].text, "r 2 edges");
@@ -83,7 +84,7 @@ TEST(Drops, EventsLostWhileTheSubscriberWasBusy) {
     return acts;
   });
   JsonUDP client(edge.port());
-  client.limit_receive_buffer(1);
+  netcat::limit_receive_buffer(client, 1);
   ASSERT_TRUE(client.sub("peer").subscribed);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_EQ(dropped_failure([&] { client.readevent(); }).find("the system dropped"), 0u);

@@ -1,15 +1,12 @@
 #include "child_process.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace testing_support {
 namespace {
@@ -70,16 +67,11 @@ Outcome run(const std::string& program, const std::vector<std::string>& args, in
 std::string temp_path(const std::string& suffix) {
   static std::atomic<int> counter{0};
   // ctest runs each test in a program of its own, possibly side by side and
-  // in more than one build folder: a token drawn once per program keeps
-  // their files apart, the test's name tells whose a file is.
+  // in more than one build folder, and benchmarks may run beside them: a
+  // token drawn once per program keeps their files apart.
   static const std::string token = std::to_string(std::random_device{}());
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
-  std::replace_if(
-      name.begin(), name.end(),
-      [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '.'; }, '_');
-  return ::testing::TempDir() + "tolvexa_" + name + "_" + token + "_" +
-         std::to_string(counter++) + suffix;
+  const std::string name = "tolvexa_" + token + "_" + std::to_string(counter++) + suffix;
+  return (std::filesystem::temp_directory_path() / name).string();
 }
 
 }  // namespace testing_support

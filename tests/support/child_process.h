@@ -1,5 +1,5 @@
-// A program started by a test, with its stdout and stderr captured in
-// files of the test's temporary folder. The platform parts (starting,
+// A program started by a test or a benchmark, with its stdout and stderr
+// captured in files of the temporary folder. The platform parts (starting,
 // signalling, waiting) live in child_process_posix.cpp and
 // child_process_win.cpp, chosen by CMake; the rest in child_process.cpp.
 #pragma once
@@ -64,12 +64,13 @@ class Child {
   std::optional<int> status_;  // set once the child has ended and was reaped
 };
 
-// Runs program to its end (at most timeout_ms).
+// Runs program to its end (at most timeout_ms; a negative timeout waits as
+// long as it takes and returns the moment the program ends, for timing).
 Outcome run(const std::string& program, const std::vector<std::string>& args,
             int timeout_ms = 15000);
 
-// A path in the test's temporary folder, unique to this call, also among
-// test programs running side by side.
+// A path in the temporary folder, unique to this call, also among programs
+// running side by side.
 std::string temp_path(const std::string& suffix);
 
 }  // namespace testing_support

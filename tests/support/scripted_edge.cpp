@@ -57,10 +57,11 @@ static Request parse_request(const std::string& text) {
   r.type = text.substr(0, first);
   if (first != std::string::npos) {
     auto second = text.find(' ', first + 1);
-    r.options = text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    const std::string options =
+        text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    r.tag = options.substr(0, options.find(':'));
     if (second != std::string::npos) r.cmdline = text.substr(second + 1);
   }
-  r.tag = r.options.substr(0, r.options.find(':'));
   return r;
 }
 
@@ -82,11 +83,6 @@ std::vector<Request> ScriptedEdge::requests() const {
   return requests_;
 }
 
-void ScriptedEdge::send_to_client(const std::string& bytes) {
-  std::lock_guard<std::mutex> lock(mu_);
-  sock_.send_to(client_address_, client_port_, bytes);
-}
-
 void ScriptedEdge::run() {
   std::optional<netcat::detail::Datagram> next;  // a request met while repeating
   while (!stop_) {
@@ -105,8 +101,6 @@ void ScriptedEdge::run() {
     {
       std::lock_guard<std::mutex> lock(mu_);
       requests_.push_back(req);
-      client_address_ = d.sender_address;
-      client_port_ = d.sender_port;
     }
     for (const Action& a : script_(req)) {
       if (stop_) break;

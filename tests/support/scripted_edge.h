@@ -19,8 +19,7 @@ namespace testing_support {
 struct Request {
   std::string text;     // the whole datagram
   std::string type;     // first field
-  std::string options;  // second field (tag, or tag:1:key)
-  std::string tag;      // the tag part of the options
+  std::string tag;      // the tag part of the second field (tag, or tag:1:key)
   std::string cmdline;  // everything after the second blank
 };
 
@@ -59,8 +58,6 @@ class ScriptedEdge {
 
   int port() const { return port_; }
   std::vector<Request> requests() const;
-  // Sends a datagram to the sender of the latest request.
-  void send_to_client(const std::string& bytes);
 
  private:
   void run();
@@ -69,8 +66,6 @@ class ScriptedEdge {
   netcat::detail::UdpSocket sock_;
   netcat::detail::UdpSocket foreign_;
   int port_ = 0;
-  std::string client_address_;
-  int client_port_ = 0;
   mutable std::mutex mu_;
   std::vector<Request> requests_;
   std::atomic<bool> stop_{false};

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "netcat.h"
+#include "receive_buffer.h"
 #include "ui_fixture.h"
 
 namespace ui_test {
@@ -19,7 +20,7 @@ TEST_F(Drops, ARefreshThatLostRowsKeepsTheEarlierTable) {
   window.updateClientModel();
 
   netcat::JsonUDP& client = netcat::ManagerRPC();
-  client.limit_receive_buffer(1);
+  netcat::limit_receive_buffer(client, 1);
   client.debug = true;
   client.debug_sink = [](const std::string& line) {
     if (line.find("\"desc\":\"peer-0\"") != std::string::npos) {

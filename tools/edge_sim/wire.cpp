@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "netcat.h"
+
 namespace edge_sim {
 namespace {
 
@@ -75,7 +77,7 @@ Request parse_request(std::string_view datagram) {
 }
 
 std::string json_text(const nlohmann::ordered_json& value) {
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return netcat::compact_json(value);
 }
 
 std::string reply(const std::string& tag, std::string_view type) {

@@ -1,0 +1,63 @@
+// Internal: the command-line front end of tolvexa-query, built only where
+// getopt_long exists.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "netcat.h"
+
+namespace netcat {
+
+enum class RequestType { read, write, sub };
+
+// The parsed command line of tolvexa-query.
+struct Args {
+  // Any integer passes the parser; one that is no UDP port fails at the
+  // first send.
+  long long mgmtport = 5644;
+  std::optional<std::string> key;
+  bool debug = false;
+  bool raw = false;
+  std::optional<std::string> orderby;
+  RequestType request = RequestType::read;
+  bool help = false;
+  std::string cmd;
+  std::vector<std::string> args;
+  // Takes each subscription event's output text as it arrives; the front
+  // end prints and flushes it. A subscription fails without it.
+  std::function<void(const std::string&)> on_event;
+};
+
+// A handler turns one command into one request and returns the text to
+// print (without the final line feed, which the front end adds).
+using Handler = std::string (*)(JsonUDP& client, const Args& args);
+
+struct Subcmd {
+  const char* name;
+  const char* help;
+  Handler handler;
+};
+
+// Commands with a pretty printer, in the order of the help listing. A
+// command selects one only when it equals a name exactly, letter case
+// included; everything else passes through to the edge.
+extern const std::vector<Subcmd> subcmds;
+
+std::string subcmd_show_supernodes(JsonUDP& client, const Args& args);
+std::string subcmd_show_edges(JsonUDP& client, const Args& args);
+std::string subcmd_show_help(JsonUDP& client, const Args& args);
+// Pass-through: the command and its arguments as one read, write or
+// subscribe request; the answer as JSON. A subscription never returns: it
+// hands events to args.on_event until a failure (normally the 3600 s event
+// timeout) ends it.
+std::string subcmd_default(JsonUDP& client, const Args& args);
+
+// Runs the command-line tool; returns the process's exit status: 0 done,
+// 1 a failure (the timeout's message on stdout, any other on stderr), 2 a
+// usage error.
+int main(int argc, char** argv);
+
+}  // namespace netcat

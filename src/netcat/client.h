@@ -1,0 +1,97 @@
+// The management client JsonUDP, the desktop program's shared client and the
+// two list queries built on it.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "netcat/protocol.h"
+
+namespace netcat {
+
+namespace detail {
+class UdpSocket;
+}
+
+class JsonUDP {
+ public:
+  explicit JsonUDP(int port);
+  ~JsonUDP();
+  JsonUDP(const JsonUDP&) = delete;
+  JsonUDP& operator=(const JsonUDP&) = delete;
+
+  CallOutcome read(const std::string& cmdline);
+  CallOutcome write(const std::string& cmdline);
+  CallOutcome sub(const std::string& cmdline);
+  // Waits (up to 3600 s, from now on for every receive of this client) for
+  // one "event" datagram and returns it without "_tag" and "_type".
+  Row readevent();
+
+  // Internal steps, public so that tests can check them.
+  std::string _next_tag();
+  // Returns {tag text, request text}.
+  std::pair<std::string, std::string> _cmdstr(char msgtype, const std::string& cmdline);
+  CallOutcome _call(char msgtype, const std::string& cmdline);
+  CallOutcome _rx(const std::string& tag);
+
+  // Fields, in the protocol's order.
+  const std::string address = "127.0.0.1";
+  int port;
+  int tag = 0;
+  std::optional<std::string> key;
+  bool debug = false;
+  std::unique_ptr<detail::UdpSocket> sock;
+
+  // With debug set, each row goes here as one line of compact JSON when it
+  // arrives; without a sink nothing is written (the library never prints).
+  std::function<void(const std::string&)> debug_sink;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Connects the socket to address:port unless it already is.
+  void connect();
+  // The next datagram from the edge, waiting at most until deadline_.
+  std::string next_datagram();
+  // Pulls the datagrams already waiting in the kernel into pending_ (up to
+  // kMaxAnswerBytes of them), so a slow parse never lets the kernel drop
+  // the rest of a burst.
+  void drain();
+  void keep(std::string datagram);
+  // A datagram of the current request arrived: the wait starts again.
+  void restart_wait();
+
+  // Datagrams from the edge not yet handed out, and their bytes.
+  std::deque<std::string> pending_;
+  std::size_t pending_bytes_ = 0;
+  // A socket error met while draining, raised once the datagrams received
+  // before it have been handed out.
+  std::optional<std::string> deferred_error_;
+  // The port the socket is connected to, once it is.
+  std::optional<int> connected_port_;
+  // The receive timeout (1 s, or 3600 s once readevent has run) and the
+  // moment the current wait ends.
+  long long wait_ms_;
+  Clock::time_point deadline_;
+  // The receive timeout the socket holds now, to set it only on change.
+  long long socket_wait_ms_ = -1;
+  // The system's drop count when it was last checked.
+  std::uint32_t drops_seen_ = 0;
+};
+
+// The desktop program's shared client for port 5644, created on first use;
+// the program touches it first thing at start-up and it lives until exit.
+JsonUDP& ManagerRPC();
+
+CallOutcome get_edges();
+CallOutcome get_supernodes();
+
+}  // namespace netcat
