@@ -6,11 +6,6 @@
 // must never happen. Side by side, interleaved in one run: the same tool
 // with the buffer it asks for, and the floor, a bare receive loop under the
 // same cap, which cannot tell what it lost.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "floor_fetch.h"
 #include "running_sim.h"
 
 namespace {
@@ -70,30 +66,8 @@ void tool_run(Tally& t, int port, bool stock) {
   }
 }
 
-// The bare loop: request, then count datagrams until "end" or a 1 s gap.
 void floor_run(Tally& t, int port, int tag) {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kStockRmemMax, sizeof kStockRmemMax);
-  timeval tv{1, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
-  connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  const std::string request = "r " + std::to_string(tag) + " edges";
-  send(fd, request.data(), request.size(), 0);
-  char buf[2048];
-  int datagrams = 0;
-  static const char kEnd[] = "\"_type\":\"end\"";
-  for (;;) {
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n < 0) break;
-    ++datagrams;
-    if (memmem(buf, static_cast<size_t>(n), kEnd, sizeof kEnd - 1)) break;
-  }
-  close(fd);
-  const int rows = std::max(0, datagrams - 2);
+  const int rows = bench::floor_fetch(port, tag, kStockRmemMax).rows;
   if (rows == kRows) {
     ++t.complete;
   } else {
