@@ -29,7 +29,9 @@ Result burst(int port, int limit_bytes) {
   client.debug = true;
   client.debug_sink = [&](const std::string&) { ++r.rows; };
   try {
-    client.read("edges");
+    // One request: read() would ask again after a loss, and the rows of
+    // every attempt would be counted together.
+    client._call('r', "edges");
     r.complete = true;
   } catch (const netcat::Failure&) {
   }

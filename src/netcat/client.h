@@ -2,7 +2,10 @@
 // two list queries built on it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -63,16 +66,36 @@ class JsonUDP {
   std::function<void(const std::string&)> debug_sink;
 
  private:
-  std::string next_datagram();
-  // Pulls every datagram already waiting in the kernel into pending_, so a
-  // slow parse never lets the kernel drop the rest of a burst.
-  void drain();
+  using Clock = std::chrono::steady_clock;
 
-  std::vector<std::string> pending_;
-  std::size_t pending_head_ = 0;
+  // Connects the socket to address:port unless it already is.
+  void connect();
+  // The next datagram from the edge, waiting at most until deadline_.
+  std::string next_datagram();
+  // Pulls the datagrams already waiting in the kernel into pending_ (up to
+  // kMaxAnswerBytes of them), so a slow parse never lets the kernel drop
+  // the rest of a burst.
+  void drain();
+  void keep(std::string datagram);
+  // A datagram of the current request arrived: the wait starts again.
+  void restart_wait();
+
+  // Datagrams from the edge not yet handed out, and their bytes.
+  std::deque<std::string> pending_;
+  std::size_t pending_bytes_ = 0;
   // A socket error met while draining, raised once the datagrams received
   // before it have been handed out.
   std::exception_ptr deferred_error_;
+  // The port the socket is connected to, once it is.
+  std::optional<int> connected_port_;
+  // The receive timeout (1 s, or 3600 s once readevent has run) and the
+  // moment the current wait ends.
+  long long wait_ms_;
+  Clock::time_point deadline_;
+  // The receive timeout the socket holds now, to set it only on change.
+  long long socket_wait_ms_ = -1;
+  // The system's drop count when it was last checked.
+  std::uint32_t drops_seen_ = 0;
 };
 
 // The desktop program's shared client for port 5644, created on first use;

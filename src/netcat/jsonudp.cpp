@@ -1,5 +1,6 @@
 // The management client: request datagrams with rotating tags, and the
 // receive side that feeds reply collection.
+#include "free_memory.h"
 #include "netcat.h"
 #include "receive_buffer.h"
 #include "reply.h"
@@ -14,6 +15,13 @@ constexpr long long kEventTimeoutMs = 3600LL * 1000;
 // buffer per small datagram, the usual 208 KiB default holds only ~160 of
 // them; ask for room for thousands (the system caps it at its maximum).
 constexpr int kReceiveBuffer = 8 * 1024 * 1024;
+// A read whose answer lost datagrams in the kernel is asked again this many
+// times in all; a write or a subscription is never repeated.
+constexpr int kReadAttempts = 3;
+
+[[noreturn]] void reply_timeout() {
+  throw Timeout("timed out waiting for a reply from the edge");
+}
 
 // The edge's answer to a request without its management password, or with
 // a wrong one.
@@ -82,9 +90,9 @@ void check_cmdline(std::string_view cmdline) {
 }
 
 JsonUDP::JsonUDP(int port_)
-    : port(port_), sock(std::make_unique<detail::UdpSocket>(kReceiveBuffer)) {
-  sock->set_receive_timeout_ms(kReplyTimeoutMs);
-}
+    : port(port_),
+      sock(std::make_unique<detail::UdpSocket>(kReceiveBuffer)),
+      wait_ms_(kReplyTimeoutMs) {}
 
 JsonUDP::~JsonUDP() = default;
 
@@ -105,12 +113,34 @@ std::pair<std::string, std::string> JsonUDP::_cmdstr(char msgtype, const std::st
 
 CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
   auto [t, request] = _cmdstr(msgtype, cmdline);
+  connect();
   // A "port unreachable" left over from an earlier send must not fail this
   // call; one caused by this request still does.
   sock->clear_stale_errors();
+  drops_seen_ = sock->drop_count();
   return explained(*this, "a reply", [&] {
-    sock->send_to(address, port, request);
-    return _rx(t);
+    sock->send(request);
+    try {
+      try {
+        CallOutcome outcome = _rx(t);
+        sock->check_drops(drops_seen_);
+        return outcome;
+      } catch (const Timeout&) {
+        // An answer whose last datagrams were all dropped, "end" included,
+        // ends in a timeout; the drops are the better explanation.
+        sock->check_drops(drops_seen_);
+        throw;
+      }
+    } catch (const Failure&) {
+      // What the call pulled from the socket and left unused can only be the
+      // rest of its own answer or older replies, which the next call would
+      // skip; an answer that never ended would otherwise hold it.
+      pending_.clear();
+      pending_bytes_ = 0;
+      deferred_error_ = nullptr;
+      detail::release_free_memory();
+      throw;
+    }
   });
 }
 
@@ -119,16 +149,36 @@ CallOutcome JsonUDP::_rx(const std::string& t) {
   if (debug && debug_sink) {
     observer = [this](const Row& row) { debug_sink(compact_json(row)); };
   }
-  return collect_reply(t, [this] { return next_datagram(); }, observer);
+  restart_wait();
+  return collect_reply(t, [this] { return next_datagram(); }, observer,
+                       [this] { restart_wait(); });
 }
 
-CallOutcome JsonUDP::read(const std::string& cmdline) { return _call('r', cmdline); }
+CallOutcome JsonUDP::read(const std::string& cmdline) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return _call('r', cmdline);
+    } catch (const DatagramsDropped& e) {
+      if (attempt == kReadAttempts) {
+        throw DatagramsDropped(std::to_string(kReadAttempts) + " attempts failed; in the last, " +
+                               e.what());
+      }
+    }
+  }
+}
+
 CallOutcome JsonUDP::write(const std::string& cmdline) { return _call('w', cmdline); }
 CallOutcome JsonUDP::sub(const std::string& cmdline) { return _call('s', cmdline); }
 
 Row JsonUDP::readevent() {
-  sock->set_receive_timeout_ms(kEventTimeoutMs);
-  Reply r = explained(*this, "an event", [this] { return decode_reply(next_datagram()); });
+  wait_ms_ = kEventTimeoutMs;
+  restart_wait();
+  Reply r = explained(*this, "an event", [this] {
+    Reply event = decode_reply(next_datagram());
+    // Events dropped since the last call or event are lost for good.
+    sock->check_drops(drops_seen_);
+    return event;
+  });
   const std::string type = r.type();
   if (type != "event") {
     throw ProtocolError("expected an \"event\" from the edge, got \"" + type + "\"");
@@ -136,39 +186,63 @@ Row JsonUDP::readevent() {
   return std::move(r).payload();
 }
 
+void JsonUDP::connect() {
+  if (connected_port_ == port) return;
+  sock->connect(address, port);
+  connected_port_ = port;
+}
+
+void JsonUDP::restart_wait() { deadline_ = Clock::now() + std::chrono::milliseconds(wait_ms_); }
+
 std::string JsonUDP::next_datagram() {
-  if (pending_head_ == pending_.size()) {
-    pending_.clear();
-    pending_head_ = 0;
+  if (pending_.empty()) {
     if (deferred_error_) {
       std::exception_ptr error = deferred_error_;
       deferred_error_ = nullptr;
       std::rethrow_exception(error);
     }
+    // The socket delivers only the edge's datagrams once connected; the
+    // sender is checked all the same.
     for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+      if (left.count() <= 0) reply_timeout();
+      if (left.count() != socket_wait_ms_) {
+        sock->set_receive_timeout_ms(left.count());
+        socket_wait_ms_ = left.count();
+      }
       detail::Datagram d = sock->receive();
       if (d.sender_address == address && d.sender_port == port) {
-        pending_.push_back(std::move(d.bytes));
+        keep(std::move(d.bytes));
         break;
       }
     }
+  } else if (Clock::now() >= deadline_) {
+    reply_timeout();  // datagrams keep coming, but none of them belongs
   }
   drain();
-  return std::move(pending_[pending_head_++]);
+  std::string datagram = std::move(pending_.front());
+  pending_.pop_front();
+  pending_bytes_ -= datagram.size();
+  return datagram;
 }
 
 void JsonUDP::drain() {
   if (deferred_error_) return;
   detail::Datagram d;
   try {
-    while (sock->try_receive(d)) {
-      if (d.sender_address == address && d.sender_port == port) {
-        pending_.push_back(std::move(d.bytes));
-      }
+    // Past the limit the kernel's buffer takes the rest; whatever it drops
+    // is counted and fails the call.
+    while (pending_bytes_ < kMaxAnswerBytes && sock->try_receive(d)) {
+      if (d.sender_address == address && d.sender_port == port) keep(std::move(d.bytes));
     }
   } catch (const SocketError&) {
     deferred_error_ = std::current_exception();
   }
+}
+
+void JsonUDP::keep(std::string datagram) {
+  pending_bytes_ += datagram.size();
+  pending_.push_back(std::move(datagram));
 }
 
 int receive_buffer_bytes(const JsonUDP& client) { return client.sock->receive_buffer(); }

@@ -39,8 +39,17 @@ class SocketError : public Failure {
   using Failure::Failure;
 };
 
-// A datagram or reply sequence that breaks the management protocol, and the
-// edge's own "error" replies ("Error: {}").
+// The system dropped datagrams meant for the client while a call ran (its
+// receive buffer overflowed in a burst), so rows may be missing: the call
+// fails rather than return a short list. Only Linux counts such drops.
+class DatagramsDropped : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// A datagram or reply sequence that breaks the management protocol, the
+// edge's own "error" replies ("Error: {}"), and an answer past
+// kMaxAnswerBytes.
 class ProtocolError : public Failure {
  public:
   using Failure::Failure;
@@ -60,6 +69,12 @@ struct CallOutcome {
 
 // Largest reply datagram the protocol allows, in bytes.
 constexpr std::size_t kMaxDatagram = 1024;
+
+// Most row bytes (datagrams as received) one answer may bring: some 270,000
+// peers of the edge's usual ~250 bytes, 2.7 times what 100,000 need (and
+// 65,536 rows even at the largest datagram). Rows that keep coming past it
+// fail the call, so an answer that never ends cannot take all memory.
+constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 
 // ---- Values as text -------------------------------------------------------
 //

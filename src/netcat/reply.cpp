@@ -14,6 +14,13 @@ const char* const kType = "_type";
   throw ProtocolError("Unknown data type " + type + " from edge");
 }
 
+// Thrown with `rows` rows collected; unwinding frees them.
+[[noreturn]] void answer_too_large(std::size_t rows) {
+  throw ProtocolError("the edge's answer passed the " + std::to_string(kMaxAnswerBytes >> 20) +
+                      " MiB a client accepts, after " + std::to_string(rows) +
+                      " rows without an \"end\"; its rows are dropped");
+}
+
 }  // namespace
 
 bool Reply::has_tag(std::string_view tag) const {
@@ -64,24 +71,31 @@ Reply decode_reply(std::string_view bytes) {
 }
 
 CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
-                          const RowObserver& on_row) {
+                          const RowObserver& on_row, const ProgressObserver& on_progress) {
+  auto progress = [&] {
+    if (on_progress) on_progress();
+  };
   // Phase 1: wait for the answer to begin.
   for (;;) {
     Reply r = decode_reply(next());
     if (!r.has_tag(tag)) continue;  // a late reply to an earlier request
     const std::string type = r.type();
-    if (type == "error") throw ProtocolError("Error: " + r.error());
     if (type == "replacing") continue;
+    progress();
+    if (type == "error") throw ProtocolError("Error: " + r.error());
     if (type == "subscribe") return CallOutcome::Subscribed();
     if (type == "begin") break;
     unknown_type(type);
   }
   // Phase 2: collect rows until "end"; an error reply is held until then.
   Rows rows;
+  std::size_t row_bytes = 0;
   std::optional<std::string> pending_error;
   for (;;) {
-    Reply r = decode_reply(next());
+    const std::string datagram = next();
+    Reply r = decode_reply(datagram);
     if (!r.has_tag(tag)) continue;
+    progress();
     const std::string type = r.type();
     if (type == "error") {
       pending_error = "Error: " + r.error();
@@ -89,6 +103,8 @@ CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
       if (pending_error) throw ProtocolError(*pending_error);
       return CallOutcome::FromRows(std::move(rows));
     } else if (type == "row") {
+      row_bytes += datagram.size();
+      if (row_bytes > kMaxAnswerBytes) answer_too_large(rows.size());
       rows.push_back(std::move(r).payload());
       if (on_row) on_row(rows.back());
     } else {

@@ -38,10 +38,16 @@ Reply decode_reply(std::string_view bytes);
 using DatagramSource = std::function<std::string()>;
 // Receives each row as it is collected (the client's debug rows).
 using RowObserver = std::function<void(const Row&)>;
+// Told of each datagram that belongs to the answer: the request's tag and
+// any type but "replacing". The client's reply timeout counts from the
+// last one, so other tags, "replacing" and foreign datagrams never extend it.
+using ProgressObserver = std::function<void()>;
 
 // Reply collection for the request whose tag text is tag: waits for "begin"
-// (skipping "replacing"), then collects rows until "end".
+// (skipping "replacing"), then collects rows until "end" (at most
+// kMaxAnswerBytes of them).
 CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
-                          const RowObserver& on_row = nullptr);
+                          const RowObserver& on_row = nullptr,
+                          const ProgressObserver& on_progress = nullptr);
 
 }  // namespace netcat

@@ -359,6 +359,27 @@ TEST(EdgeSimWire, EachFaultSwitchPutsItsDatagramsWhereItSays) {
   }
 }
 
+// Rows over and over without "end" until the client has gone; then the
+// next client is served.
+TEST(EdgeSimWire, EndlessRowsRepeatUntilTheClientHasGone) {
+  RunningSim sim({"--endless", "--peers", "3"});
+  for (const std::string tag : {"1", "2"}) {
+    netcat::detail::UdpSocket client;
+    client.set_receive_timeout_ms(2000);
+    client.send_to("127.0.0.1", sim.port(), "r " + tag + " edges");
+    std::vector<std::string> shape;
+    for (int i = 0; i < 8; ++i) {
+      const json j = json::parse(client.receive().bytes);
+      shape.push_back(j["_tag"].get<std::string>() + ":" + j["_type"].get<std::string>() +
+                      (j.contains("desc") ? "=" + j["desc"].get<std::string>() : ""));
+    }
+    const std::string r = tag + ":row=";
+    EXPECT_EQ(shape, (std::vector<std::string>{tag + ":begin", r + "laptop-1", r + "desktop-2",
+                                               r + "nas-3", r + "laptop-1", r + "desktop-2",
+                                               r + "nas-3", r + "laptop-1"}));
+  }
+}
+
 TEST(EdgeSimWire, SeededDropIsRepeatableAndLosesSome) {
   std::string shapes[2];
   for (std::string& shape : shapes) {

@@ -1,5 +1,7 @@
 // The refresh: the table built from the edge's answer, its order and cell
 // texts, the failure path, and the model that each refresh replaces.
+#include <chrono>
+
 #include <QPointer>
 
 #include "ui_fixture.h"
@@ -152,6 +154,13 @@ TEST_F(Refresh, FailedRefreshKeepsTheEarlierTable) {
        [](const Request& r) { return std::vector<Action>{send(reply(r.tag, "subscribe"))}; },
        "subscription"},
       {"no answer", [](const Request&) { return std::vector<Action>{}; }, ""},
+      {"rows that never end",
+       [](const Request& r) {
+         return std::vector<Action>{
+             send(reply(r.tag, "begin")),
+             testing_support::send_forever(reply(r.tag, "row", {{"desc", std::string(900, 'x')}}))};
+       },
+       "passed the 64 MiB"},
   };
 
   for (const Case& c : cases) {
@@ -175,6 +184,18 @@ TEST_F(Refresh, FailedRefreshKeepsTheEarlierTable) {
     EXPECT_EQ(shownColumn(window), QStringList({"three"}));
     EXPECT_EQ(window.clientView->columnWidth(0), 100);
   }
+}
+
+// Replies that keep coming but belong to no current request do not hold
+// the window past the reply timeout.
+TEST_F(Refresh, RepliesToAnotherRequestDoNotHoldTheWindow) {
+  edge.setScript([](const Request& r) {
+    return testing_support::every(300, send(reply(r.tag + "0", "end")), 12);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const std::string err = captureStderr([&] { window.updateClientModel(); });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1600));
+  EXPECT_NE(err.find("timed out"), std::string::npos) << err;
 }
 
 TEST_F(Refresh, LateAnswerToAnAbandonedRefreshIsPassedOver) {

@@ -29,6 +29,7 @@ struct Settings {
   bool malformed = false;
   bool foreign = false;
   bool silent = false;
+  bool endless = false;
   bool chaos = false;
 };
 
