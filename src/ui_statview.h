@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "netcat.h"
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -19,7 +21,10 @@ class Window : public QWidget {
   Q_OBJECT
 
  public:
-  Window();
+  // Peers are read through client, which the window uses only from its
+  // refreshes; the desktop program passes the shared client, tests and
+  // benchmarks one aimed at a stand-in edge on a free port.
+  explicit Window(netcat::JsonUDP& client = netcat::ManagerRPC());
 
   // Builds a fresh peer table from the edge's answer, in reverse order of
   // the answer. The model's parent is the window; on failure nothing is
@@ -46,6 +51,9 @@ class Window : public QWidget {
   void updateClientModel();
   // Applies the search text as a case-insensitive regular expression.
   void filterRegExpChanged();
+
+ private:
+  netcat::JsonUDP& client_;
 };
 
 }  // namespace ui_statview

@@ -56,7 +56,7 @@ QStandardItemModel* Window::updateDeviceStatModel() {
   auto model = std::make_unique<QStandardItemModel>(0, kPeerColumns, this);
   model->setHorizontalHeaderLabels(headerLabels());
 
-  const netcat::CallOutcome outcome = netcat::get_edges();
+  const netcat::CallOutcome outcome = client_.read("edges");
   if (outcome.subscribed) {
     throw netcat::ProtocolError("the edge answered the peer list with a subscription");
   }

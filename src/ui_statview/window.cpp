@@ -19,7 +19,7 @@ constexpr int kRefreshIntervalMs = 2000;
 
 }  // namespace
 
-Window::Window() {
+Window::Window(netcat::JsonUDP& client) : client_(client) {
   // All search and sort state lives in the proxy, so it outlives the table
   // model that every refresh replaces.
   clientModel = new QSortFilterProxyModel(this);

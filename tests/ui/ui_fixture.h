@@ -1,5 +1,5 @@
-// Shared pieces of the window tests: a scripted edge on the shared client's
-// port, peer rows, and reading what the view shows.
+// Shared pieces of the window tests: a scripted edge on a free port with a
+// client aimed at it, peer rows, and reading what the view shows.
 #pragma once
 
 #include <functional>
@@ -39,11 +39,14 @@ inline json peer(const std::string& desc, const std::string& mode, const std::st
               {"last_sent_query", 0}};
 }
 
-// The edge on 127.0.0.1:5644, answering each request with the current
-// script; by default the rows set last with answerRows().
+// A stand-in edge on a free port of 127.0.0.1, answering each request with
+// the current script (by default the rows set last with answerRows()), and
+// the client a window under test reads it through.
 class Edge {
  public:
-  Edge() : edge_([this](const Request& r) { return respond(r); }, 5644) {}
+  Edge() : edge_([this](const Request& r) { return respond(r); }), client_(edge_.port()) {}
+
+  netcat::JsonUDP& client() { return client_; }
 
   void answerRows(std::vector<json> rows) {
     setScript([rows](const Request& r) { return testing_support::answer(r.tag, rows); });
@@ -63,6 +66,7 @@ class Edge {
   std::mutex mu_;
   testing_support::ScriptedEdge::Script script_;
   testing_support::ScriptedEdge edge_;
+  netcat::JsonUDP client_;
 };
 
 // A window whose timer is stopped so that only the test triggers refreshes.
@@ -71,7 +75,7 @@ class WindowTest : public ::testing::Test {
   WindowTest() { window.updateTimer->stop(); }
 
   Edge edge;
-  ui_statview::Window window;
+  ui_statview::Window window{edge.client()};
 };
 
 // Runs fn and returns what it wrote to std::cerr.

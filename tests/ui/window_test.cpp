@@ -19,7 +19,7 @@ namespace {
 
 TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
   Edge edge;
-  ui_statview::Window w;
+  ui_statview::Window w(edge.client());
 
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Tolvexa Device Monitor"));
   EXPECT_EQ(w.size(), QSize(900, 450));
@@ -83,12 +83,13 @@ TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
 }
 
 TEST(Construction, IconComesFromTheWorkingDirectoryOnly) {
+  Edge edge;
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QApplication::windowIcon().isNull());
 
   ASSERT_TRUE(QDir::setCurrent(QStringLiteral(TOLVEXA_RESOURCES_DIR)));
   {
-    ui_statview::Window w;
+    ui_statview::Window w(edge.client());
     const QList<QSize> sizes = w.windowIcon().availableSizes();
     for (int s : {16, 24, 32, 48, 256}) EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
     EXPECT_FALSE(w.windowIcon().pixmap(32, 32).isNull());
@@ -97,7 +98,7 @@ TEST(Construction, IconComesFromTheWorkingDirectoryOnly) {
   QTemporaryDir elsewhere;
   ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
   {
-    ui_statview::Window w;
+    ui_statview::Window w(edge.client());
     // No image of its own, so the platform shows its default icon.
     EXPECT_TRUE(w.windowIcon().availableSizes().isEmpty());
     EXPECT_TRUE(w.windowIcon().pixmap(32, 32).isNull());
@@ -118,7 +119,7 @@ TEST(Timer, RefreshesEveryIntervalAndRetriesAfterAFailure) {
     return testing_support::answer(r.tag, {peer("alpha", "p2p", "10.0.0.2/24", 0)});
   });
 
-  ui_statview::Window w;
+  ui_statview::Window w(edge.client());
   std::string err = captureStderr([&] {
     // Wide margins: a loaded machine may stall the event loop for a while.
     QTest::qWait(1500);
