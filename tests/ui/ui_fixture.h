@@ -22,6 +22,7 @@
 #include "qstring_print.h"
 #include "scripted_edge.h"
 #include "ui_statview.h"
+#include "ui_statview/status_line.h"
 
 namespace ui_test {
 
@@ -102,6 +103,12 @@ inline QStandardItemModel* tableModel(const ui_statview::Window& w) {
 
 inline int ownedTableModels(const ui_statview::Window& w) {
   return w.findChildren<QStandardItemModel*>(QString(), Qt::FindDirectChildrenOnly).size();
+}
+
+// Whether the rows are drawn in the greyed text of a stale list.
+inline bool rowsLookGreyed(const ui_statview::Window& w) {
+  const QPalette& p = w.clientView->palette();
+  return p.color(QPalette::Active, QPalette::Text) == p.color(QPalette::Disabled, QPalette::Text);
 }
 
 // A left click in the middle of a header section, as a user makes it.

@@ -31,7 +31,7 @@ TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
   // Every field is owned by the window.
   for (QObject* o : std::initializer_list<QObject*>{w.clientModel, w.clientGroupBox, w.clientView,
                                                     w.filterPatternLineEdit, w.filterPatternLabel,
-                                                    w.updateTimer}) {
+                                                    w.statusLabel, w.updateTimer}) {
     QObject* p = o;
     while (p != nullptr && p != &w) p = p->parent();
     EXPECT_EQ(p, &w) << o->metaObject()->className();
@@ -67,7 +67,8 @@ TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
     int row, column, rowSpan, columnSpan;
   };
   for (const Cell& c : {Cell{w.clientView, 0, 0, 1, 3}, Cell{w.filterPatternLabel, 1, 0, 1, 1},
-                        Cell{w.filterPatternLineEdit, 1, 1, 1, 2}}) {
+                        Cell{w.filterPatternLineEdit, 1, 1, 1, 2},
+                        Cell{w.statusLabel, 2, 0, 1, 3}}) {
     int row, column, rowSpan, columnSpan;
     grid->getItemPosition(grid->indexOf(c.widget), &row, &column, &rowSpan, &columnSpan);
     EXPECT_EQ(std::vector<int>({row, column, rowSpan, columnSpan}),
@@ -125,6 +126,8 @@ TEST(Timer, RefreshesEveryIntervalAndRetriesAfterAFailure) {
     QTest::qWait(1500);
     EXPECT_EQ(edge.requestCount(), 0u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() == 1; }, 1500));
+    // The answer is installed, or its failure reported, once it is in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.statusLabel->isWarning(); }, 1500));
   });
   EXPECT_NE(err.find("tolvexa-monitor: refresh failed: Error: not ready"), std::string::npos)
       << err;
