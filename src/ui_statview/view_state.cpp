@@ -27,7 +27,6 @@ ViewState ViewState::save(const QTreeView& view) {
   s.hadModel_ = header.count() > 0;
   if (!s.hadModel_) return s;
 
-  for (int c = 0; c < header.count(); ++c) s.widths_.append(header.sectionSize(c));
   const QAbstractItemModel& model = *view.model();
   for (const QModelIndex& i : view.selectionModel()->selectedRows()) {
     s.selectedMacs_.insert(macAt(model, i.row()));
@@ -43,18 +42,13 @@ ViewState ViewState::save(const QTreeView& view) {
 }
 
 void ViewState::restore(QTreeView& view) const {
-  QHeaderView& header = *view.header();
+  // The header keeps its sections' widths and order itself when a model of
+  // as many columns replaces the last; only the first model gets widths.
   if (!hadModel_) {
     for (int c = 0; c < static_cast<int>(std::size(kStartingWidths)); ++c) {
-      header.resizeSection(c, kStartingWidths[c]);
+      view.header()->resizeSection(c, kStartingWidths[c]);
     }
     return;
-  }
-  // The last section on screen stretches to the view; its width is the
-  // view's, not the user's.
-  const int stretched = header.logicalIndex(header.count() - 1);
-  for (int c = 0; c < widths_.size() && c < header.count(); ++c) {
-    if (c != stretched) header.resizeSection(c, widths_[c]);
   }
 
   const QAbstractItemModel& model = *view.model();

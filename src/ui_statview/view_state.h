@@ -1,12 +1,11 @@
 // What the user has done to the peer view that installing a new table model
-// must not undo: the selected peers, the current cell, the scroll position
-// and the column widths. Peers are known by their MAC address, the one text
-// that stays the same for a peer from one answer to the next.
+// must not undo: the selected peers, the current cell and the scroll
+// position. Peers are known by their MAC address, the one text that stays
+// the same for a peer from one answer to the next.
 #pragma once
 
 #include <QSet>
 #include <QString>
-#include <QVector>
 
 class QTreeView;
 
@@ -15,7 +14,7 @@ namespace ui_statview {
 class ViewState {
  public:
   // Reads the state from view; with no model installed yet, restore() sets
-  // the starting widths instead.
+  // the starting column widths instead.
   static ViewState save(const QTreeView& view);
 
   // Applies the state to the rows now shown: a peer that is gone (or hidden
@@ -24,7 +23,6 @@ class ViewState {
 
  private:
   bool hadModel_ = false;
-  QVector<int> widths_;  // by logical column
   QSet<QString> selectedMacs_;
   QString currentMac_;
   int currentColumn_ = -1;

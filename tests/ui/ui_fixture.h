@@ -2,6 +2,7 @@
 // client aimed at it, peer rows, and reading what the view shows.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPoint>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -57,6 +59,7 @@ class Edge {
     script_ = std::move(script);
   }
   std::size_t requestCount() const { return edge_.requests().size(); }
+  std::vector<Request> requests() const { return edge_.requests(); }
 
  private:
   std::vector<Action> respond(const Request& r) {
@@ -109,6 +112,27 @@ inline int ownedTableModels(const ui_statview::Window& w) {
 inline bool rowsLookGreyed(const ui_statview::Window& w) {
   const QPalette& p = w.clientView->palette();
   return p.color(QPalette::Active, QPalette::Text) == p.color(QPalette::Disabled, QPalette::Text);
+}
+
+// The middle of a cell on screen, in viewport coordinates.
+inline QPoint cellCenter(const ui_statview::Window& w, int viewRow, int column) {
+  return w.clientView->visualRect(w.clientView->model()->index(viewRow, column)).center();
+}
+
+// A click on a cell as a user makes it (Ctrl held adds to the selection).
+inline void clickCell(ui_statview::Window& w, int viewRow, int column,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                      Qt::MouseButton button = Qt::LeftButton) {
+  QTest::mouseClick(w.clientView->viewport(), button, modifiers, cellCenter(w, viewRow, column));
+}
+
+// The MAC texts of the selected rows, top to bottom.
+inline QStringList selectedMacs(const ui_statview::Window& w) {
+  QStringList out;
+  QModelIndexList rows = w.clientView->selectionModel()->selectedRows(2);
+  std::sort(rows.begin(), rows.end());
+  for (const QModelIndex& i : rows) out << i.data().toString();
+  return out;
 }
 
 // A left click in the middle of a header section, as a user makes it.
