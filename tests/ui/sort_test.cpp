@@ -90,21 +90,26 @@ TEST_F(Sort, AddressColumnsSortByValueThenTheirSuffix) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
-    // Sent in reverse, so a text order would not pass by chance.
+    // Sent in ascending order, so the model holds them descending.
     std::vector<json> rows;
     QStringList expected;
     for (std::size_t i = 0; i < c.ascending.size(); ++i) {
       const std::string& text = c.ascending[i];
       const std::string name = "p" + std::to_string(i);
-      rows.insert(rows.begin(), c.column == 3 ? peer(name, "p2p", text, 0)
-                                              : peer(name, "p2p", "10.0.0.1/24", 0,
-                                                     "02:00:00:00:00:01", text));
+      rows.push_back(c.column == 3 ? peer(name, "p2p", text, 0)
+                                   : peer(name, "p2p", "10.0.0.1/24", 0, "02:00:00:00:00:01", text));
       expected << QString::fromStdString(text);
     }
     edge.answerRows(rows);
     window.updateClientModel();
     if (window.clientModel->sortColumn() != c.column) clickHeader(window, c.column);
     expectIndicator(c.column, Qt::AscendingOrder);
+    EXPECT_EQ(shownColumn(window, c.column), expected);
+
+    // Read from the cells, as after any change to the table, the order is
+    // the same as from the ranks the refresh worked out.
+    tableModel(window)->item(0, 0)->setData(1, Qt::UserRole + 100);
+    window.clientModel->invalidate();
     EXPECT_EQ(shownColumn(window, c.column), expected);
 
     clickHeader(window, c.column);
