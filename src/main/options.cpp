@@ -20,7 +20,7 @@ struct OptionDef {
 const OptionDef kHelp{"h", "help", nullptr, "show this help message and exit"};
 const OptionDef kVersion{nullptr, "version", nullptr, "show the version and exit"};
 const OptionDef kPort{"t", "mgmtport", "PORT", "Management Port (default=5644)"};
-const OptionDef kKey{"k", "key", "KEY", "Password for mgmt commands (default: $TOLVEXA_KEY)"};
+const OptionDef kKey{"k", "key", "KEY", "Password for mgmt commands"};
 
 // One table drives the parser and the help text.
 const OptionDef* const kOptions[] = {&kHelp, &kVersion, &kPort, &kKey};
@@ -125,9 +125,10 @@ std::string helpText() {
     out += left + o->help + "\n";
   }
   out +=
-      "\nTOLVEXA_KEY in the environment gives the password without showing it to\n"
-      "other users, as a command line does. The toolkit's own options (-platform,\n"
-      "-style, ...) are accepted too.\n";
+      "\nThe toolkit's own options (-platform, -style, ...) are accepted too.\n"
+      "\nenvironment:\n"
+      "  TOLVEXA_KEY           the password when -k is not given; unlike a command\n"
+      "                        line, other local users cannot read it\n";
   return out;
 }
 
