@@ -86,7 +86,10 @@ std::string help_text() {
   }
   out +=
       "\nOptions may stand before, between or after the command and its args;\n"
-      "\"--\" ends the options, so that args may begin with \"-\".\n";
+      "\"--\" ends the options, so that args may begin with \"-\".\n"
+      "\nenvironment:\n"
+      "  TOLVEXA_KEY           the password when -k is not given; unlike a command\n"
+      "                        line, other local users cannot read it\n";
   return out;
 }
 
@@ -344,6 +347,14 @@ Handler handler_for(const Args& args) {
   return subcmd_default;
 }
 
+// A non-empty TOLVEXA_KEY; an empty one counts as unset, as in a shell's
+// "TOLVEXA_KEY= tolvexa-query ...".
+std::optional<std::string> environment_key() {
+  const char* key = std::getenv("TOLVEXA_KEY");
+  if (key == nullptr || *key == '\0') return std::nullopt;
+  return std::string(key);
+}
+
 int run(Args& args) {
   // An integer too large for the client is no port; the message is the one
   // the socket layer gives for the others.
@@ -353,7 +364,7 @@ int run(Args& args) {
   }
   JsonUDP client(static_cast<int>(args.mgmtport));
   client.debug = args.debug;
-  client.key = args.key;
+  client.key = args.key ? args.key : environment_key();
   // Debug rows and events go out as they come, so an interrupt loses none.
   client.debug_sink = [](const std::string& line) { print_now(line + "\n"); };
   args.on_event = print_now;

@@ -88,8 +88,13 @@ QList<QStandardItem*> rowItems(const PeerCells& cells) {
   QList<QStandardItem*> items;
   items.reserve(kPeerColumns);
   // A null member still gets an item: its empty text then sorts and
-  // matches like any other text (first in ascending order).
-  for (const QString& text : cells) items.append(new QStandardItem(text));
+  // matches like any other text (first in ascending order). Read-only: the
+  // next refresh would throw an edit away.
+  for (const QString& text : cells) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    items.append(item);
+  }
   return items;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "netcat.h"
 #include "query_support.h"
@@ -355,6 +356,34 @@ TEST(Query, VersionOnStdout) {
   }
 }
 
+// TOLVEXA_KEY gives the key when -k does not; children inherit it. (putenv
+// is what POSIX and Windows share; it keeps the text, so the texts are
+// static. ctest runs these tests with TOLVEXA_KEY empty, which counts as
+// unset, and this test leaves it so.)
+TEST(Query, KeyFromTheEnvironmentUnlessGivenOnTheCommandLine) {
+  static char fromEnv[] = "TOLVEXA_KEY=from-env";
+  static char empty[] = "TOLVEXA_KEY=";
+  const struct {
+    char* environment;
+    std::vector<std::string> args;
+    const char* request;
+  } cases[] = {
+      {fromEnv, {"stats"}, "r 0:1:from-env stats"},
+      {fromEnv, {"-k", "given", "stats"}, "r 0:1:given stats"},
+      {fromEnv, {"--key=", "stats"}, "r 0:1: stats"},
+      {empty, {"stats"}, "r 0 stats"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    putenv(c.environment);
+    ScriptedEdge edge(rows_script({}));
+    const auto o = query(edge, c.args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(request_texts(edge), std::vector<std::string>{c.request});
+  }
+  putenv(empty);
+}
+
 TEST(Query, HelpOptionOnStdout) {
   for (const char* flag : {"-h", "--he"}) {
     const auto o = testing_support::run(cli_test::kQuery, {"edges", flag});
@@ -367,7 +396,7 @@ TEST(Query, HelpOptionOnStdout) {
           "Password for mgmt commands", "Also show raw internal data",
           "Force cmd to avoid any pretty printing", "Hint to a pretty printer on how to sort",
           "Make a read request (default)", "Make a write request (only to non prettyprinted cmds)",
-          "Make a subscribe request"}) {
+          "Make a subscribe request", "TOLVEXA_KEY"}) {
       EXPECT_NE(o.out.find(text), std::string::npos) << text;
     }
   }
