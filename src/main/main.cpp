@@ -22,10 +22,10 @@ QStringList argumentsOf(int argc, char** argv) {
   return out;
 }
 
-// A non-empty TOLVEXA_KEY; an empty one counts as unset, as in a shell's
-// "TOLVEXA_KEY= tolvexa-monitor".
+// A non-empty TOLVEXA_KEY, as the bytes the environment holds; an empty one
+// counts as unset, as in a shell's "TOLVEXA_KEY= tolvexa-monitor".
 std::optional<std::string> keyFromEnvironment() {
-  const QString key = qEnvironmentVariable("TOLVEXA_KEY");
+  const QByteArray key = qgetenv("TOLVEXA_KEY");
   if (key.isEmpty()) return std::nullopt;
   return key.toStdString();
 }

@@ -58,9 +58,9 @@ QString nameOf(const OptionDef& o) { return QString::fromLatin1(o.name); }
 int parsePort(const QString& text) {
   int port = 0;
   bool ok = !text.isEmpty() && text.size() <= 5;
-  for (const QChar c : text) {
-    ok = ok && c >= u'0' && c <= u'9';
-    port = port * 10 + (c.unicode() - u'0');
+  for (int i = 0; ok && i < text.size(); ++i) {
+    ok = text[i] >= u'0' && text[i] <= u'9';
+    port = port * 10 + (text[i].unicode() - u'0');
   }
   if (!ok || port < 1 || port > 65535) {
     throw UsageError("option " + label(kPort) + ": '" + text.toStdString() +
@@ -103,8 +103,9 @@ Options parseOptions(const QStringList& arguments,
     return options;
   }
   if (parser.isSet(nameOf(kPort))) options.port = parsePort(parser.value(nameOf(kPort)));
+  // The key travels as the bytes it was given as, like tolvexa-query's.
   options.key = parser.isSet(nameOf(kKey))
-                    ? std::optional<std::string>(parser.value(nameOf(kKey)).toStdString())
+                    ? std::optional<std::string>(parser.value(nameOf(kKey)).toLocal8Bit().toStdString())
                     : environmentKey;
   return options;
 }

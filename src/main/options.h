@@ -13,7 +13,7 @@ struct Options {
   enum class Action { run, help, version };
   Action action = Action::run;
   int port = 5644;
-  std::optional<std::string> key;  // UTF-8
+  std::optional<std::string> key;  // the bytes given (UTF-8 in a UTF-8 locale)
 };
 
 // A command line the program cannot run with; what() says what is wrong.
