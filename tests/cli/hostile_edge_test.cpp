@@ -38,9 +38,9 @@ std::string other_tag(const Request& r) { return std::to_string((std::stoi(r.tag
 // A datagram every 300 ms for 3.6 s: three within each reply timeout.
 std::vector<Action> chatter(Action a) { return every(300, std::move(a), 12); }
 
-class QueryHostileEdge : public ::testing::TestWithParam<HostileCase> {};
+class QueryBoundedEdge : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(QueryHostileEdge, EndsInTime) {
+TEST_P(QueryBoundedEdge, EndsInTime) {
   const HostileCase& c = GetParam();
   ScriptedEdge edge(c.script);
   const auto start = std::chrono::steady_clock::now();
@@ -84,7 +84,7 @@ const HostileCase kHostileCases[] = {
      1, "", "passed the 64 MiB", 100},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, QueryHostileEdge, ::testing::ValuesIn(kHostileCases),
+INSTANTIATE_TEST_SUITE_P(Cases, QueryBoundedEdge, ::testing::ValuesIn(kHostileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
