@@ -1,8 +1,7 @@
 // A refresh that lost rows in the kernel fails like any other: the earlier
 // table stays and no short list is shown (only Linux counts the drops). The
-// shared client gets the smallest receive buffer and a debug sink that
-// stalls at the first row of each answer, so the drops are certain; its own
-// ctest process keeps that from the other tests.
+// window's client gets the smallest receive buffer and a debug sink that
+// stalls at the first row of each answer, so the drops are certain.
 #include <chrono>
 #include <thread>
 
@@ -19,7 +18,7 @@ TEST_F(Drops, ARefreshThatLostRowsKeepsTheEarlierTable) {
   edge.answerRows({peer("one", "p2p", "10.0.0.1/24", 0)});
   window.updateClientModel();
 
-  netcat::JsonUDP& client = netcat::ManagerRPC();
+  netcat::JsonUDP& client = edge.client();
   netcat::limit_receive_buffer(client, 1);
   client.debug = true;
   client.debug_sink = [](const std::string& line) {
