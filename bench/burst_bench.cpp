@@ -30,6 +30,8 @@ Result burst(int port, int limit_bytes) {
   netcat::Rows rows;
   netcat::MemberOrder order;
   try {
+    // One request: read() would ask again after a loss, and the rows of
+    // every attempt would be counted together.
     client._call('r', "edges", [&](const netcat::JsonView& row) {
       rows.push_back(row.to_json(&order));
       ++r.rows;

@@ -6,11 +6,6 @@
 //   raw     `tolvexa-query --raw edges` as a whole process (JSON output)
 // Every run must bring every row; the figures are medians of interleaved
 // runs, and the ratios are against the floor of the same run.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "netcat.h"
 #include "child_process.h"
+#include "floor_fetch.h"
+#include "netcat.h"
 #include "running_sim.h"
 
 namespace {
@@ -29,33 +25,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 9;
 
-// Counts reply datagrams up to and including "end"; returns the rows.
-int floor_fetch(int port, int tag) {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  int bytes = 8 * 1024 * 1024;
-  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
-  timeval tv{1, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
-  std::string request = "r " + std::to_string(tag) + " edges";
-  sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  char buf[2048];
-  int datagrams = 0;
-  static const char kEnd[] = "\"_type\":\"end\"";
-  for (;;) {
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n < 0) {
-      close(fd);
-      throw std::runtime_error("floor: no \"end\" within 1 s");
-    }
-    ++datagrams;
-    if (memmem(buf, static_cast<size_t>(n), kEnd, sizeof kEnd - 1)) break;
-  }
-  close(fd);
-  return datagrams - 2;  // less "begin" and "end"
+// The floor's rows; a floor that lost "end" makes no figure.
+int floor_rows(int port, int tag) {
+  const bench::FloorResult f = bench::floor_fetch(port, tag, 8 * 1024 * 1024);
+  if (!f.ended) throw std::runtime_error("floor: no \"end\" within 1 s");
+  return f.rows;
 }
 
 int count_lines_starting(const std::string& text, const std::string& prefix) {
@@ -89,7 +63,7 @@ bool measure(int peers) {
   netcat::JsonUDP client(sim.port());
   int tag = 500;
   std::vector<Method> methods = {
-      {"floor (raw receive loop)", [&] { return floor_fetch(sim.port(), tag++); }, {}},
+      {"floor (raw receive loop)", [&] { return floor_rows(sim.port(), tag++); }, {}},
       {"JsonUDP::read in process", [&] { return static_cast<int>(client.read("edges").rows.size()); }, {}},
       {"tolvexa-query edges", [&] {
          auto r = testing_support::run(TOLVEXA_QUERY, {"-t", port, "edges"}, -1);

@@ -1,9 +1,8 @@
 // Cost of one refresh of the monitor window against the fetch alone, how it
 // grows from 1,000 to 10,000 peers, and whether memory stays flat over many
-// refreshes. Runs on the offscreen platform against the simulator on port
-// 5644, the port the window's shared client always uses. Figures are
-// medians of runs interleaved with each other, so both sides of a ratio see
-// the same machine load.
+// refreshes. Runs on the offscreen platform against the simulator on a free
+// port. Figures are medians of runs interleaved with each other, so both
+// sides of a ratio see the same machine load.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,7 +25,6 @@
 
 namespace {
 
-constexpr int kPort = 5644;
 constexpr int kMemoryPeers = 1000;
 
 double msSince(std::chrono::steady_clock::time_point start) {
@@ -36,21 +34,6 @@ double msSince(std::chrono::steady_clock::time_point start) {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-// True when something on 127.0.0.1:5644 answers a harmless read.
-bool portAnswers() {
-  netcat::JsonUDP probe(kPort);
-  try {
-    probe.read("help");
-    return true;
-  } catch (const netcat::Timeout&) {
-    return false;
-  } catch (const netcat::SocketError&) {
-    return false;  // nothing listens
-  } catch (const netcat::Failure&) {
-    return true;  // an error reply is an answer too
-  }
 }
 
 struct Costs {
@@ -78,13 +61,13 @@ struct Samples {
   Costs medians() const { return {median(fetch), median(refresh)}; }
 };
 
-void measure(ui_statview::Window& w, int peers, int runs, Samples& s) {
+void measure(ui_statview::Window& w, netcat::JsonUDP& client, int peers, int runs, Samples& s) {
   std::vector<double>& fetch = s.fetch;
   std::vector<double>& refresh = s.refresh;
   for (int i = 0; i < 3; ++i) refreshOnce(w, peers);  // warm caches and the allocator
   for (int i = 0; i < runs; ++i) {
     auto t = std::chrono::steady_clock::now();
-    const netcat::CallOutcome out = netcat::get_edges();
+    const netcat::CallOutcome out = client.read("edges");
     fetch.push_back(msSince(t));
     if (static_cast<int>(out.rows.size()) != peers) {
       std::fprintf(stderr, "refresh_bench: fetch gave %zu of %d rows\n", out.rows.size(), peers);
@@ -97,40 +80,35 @@ void measure(ui_statview::Window& w, int peers, int runs, Samples& s) {
 }
 
 std::vector<std::string> simArgs(int peers) {
-  return {"--port", std::to_string(kPort), "--peers", std::to_string(peers)};
+  return {"--port", "0", "--peers", std::to_string(peers)};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  netcat::ManagerRPC();
   QApplication app(argc, argv);
 
-  if (portAnswers()) {
-    std::fprintf(stderr,
-                 "refresh_bench: something already answers on 127.0.0.1:%d; stop it first "
-                 "(the window's client can only use that port)\n",
-                 kPort);
-    return 1;
-  }
-
-  ui_statview::Window w;
+  // Each simulator takes a free port; the window's client is aimed at it.
+  netcat::JsonUDP client(0);
+  ui_statview::Window w(client);
   w.updateTimer->stop();  // refreshes run only when measured
   w.show();
 
-  // The simulator serves one peer count at a time on the one port, so the
-  // two sizes take turns over several rounds: a change of machine load
-  // then reaches both sides of the growth ratio alike.
+  // A simulator serves one peer count, so the two sizes take turns over
+  // several rounds: a change of machine load then reaches both sides of the
+  // growth ratio alike.
   Samples smallRuns, largeRuns;
   for (int round = 0; round < 3; ++round) {
     {
       testing_support::RunningSim sim(simArgs(1000));
-      measure(w, 1000, 7, smallRuns);
+      client.port = sim.port();
+      measure(w, client, 1000, 7, smallRuns);
     }
     {
       testing_support::RunningSim sim(simArgs(10000));
-      measure(w, 10000, 3, largeRuns);
+      client.port = sim.port();
+      measure(w, client, 10000, 3, largeRuns);
     }
   }
   const Costs small = smallRuns.medians();
@@ -139,6 +117,7 @@ int main(int argc, char** argv) {
   long rss30 = 0, rss300 = 0;
   {
     testing_support::RunningSim sim(simArgs(kMemoryPeers));
+    client.port = sim.port();
     // A leaked 1,000-peer table is several hundred KiB, so 270 of them
     // would stand far above the 4 MiB allowance.
     for (int i = 0; i < 300; ++i) {

@@ -1,9 +1,15 @@
-// The monitor window: the table of the local edge's peers, its search field
-// and the timer that refreshes it.
+// The monitor window: the table of the local edge's peers, its search field,
+// the status line and the timer that refreshes it.
 #pragma once
 
+#include <memory>
+
+#include <QDateTime>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
+
+#include "netcat.h"
 
 class QGroupBox;
 class QLabel;
@@ -15,15 +21,25 @@ class QTreeView;
 
 namespace ui_statview {
 
+class PeerFetch;
+class StatusLine;
+
 class Window : public QWidget {
   Q_OBJECT
 
  public:
-  Window();
+  // Peers are read through client: the desktop program passes the shared
+  // client, tests and benchmarks one aimed at a stand-in edge on a free
+  // port. The timer's refreshes use it from a worker thread, one at a time;
+  // it must outlive the window.
+  explicit Window(netcat::JsonUDP& client = netcat::ManagerRPC());
+  // Waits for a refresh that is out (at most the client's receive timeout
+  // once the edge falls silent).
+  ~Window() override;
 
   // Builds a fresh peer table from the edge's answer, in reverse order of
-  // the answer. The model's parent is the window; on failure nothing is
-  // left behind and the failure propagates.
+  // the answer, on the calling (UI) thread. The model's parent is the
+  // window; on failure nothing is left behind and the failure propagates.
   QStandardItemModel* updateDeviceStatModel();
 
   // Inserts a row at the top of model holding the six cell texts.
@@ -38,14 +54,33 @@ class Window : public QWidget {
   QTreeView* clientView;
   QLineEdit* filterPatternLineEdit;
   QLabel* filterPatternLabel;
+  StatusLine* statusLabel;
   QTimer* updateTimer;
 
  public slots:
-  // Replaces the table with a fresh answer; a failure leaves the table as
-  // it was and is reported on standard error.
+  // Refreshes now and returns once the new table is installed or the
+  // failure reported (on standard error and in the status line). A refresh
+  // the timer has started is finished first.
   void updateClientModel();
   // Applies the search text as a case-insensitive regular expression.
   void filterRegExpChanged();
+
+ private:
+  // The timer's refresh: fetched on a worker thread, installed when ready.
+  // A tick while a fetch is still out does nothing.
+  void startRefresh();
+  void installFetched();
+  void install(std::unique_ptr<QStandardItemModel> model);
+  void refreshFailed(const QString& message);
+  void updateStatusLine();
+
+  netcat::JsonUDP& client_;
+  PeerFetch* fetch_;
+  QString edgeName_;  // "127.0.0.1:5644", for the status line
+  QDateTime startedAt_;
+  QDateTime updatedAt_;  // of the installed table; invalid before the first
+  QString failure_;      // of the latest refresh; empty when it succeeded
+  QPalette livePalette_;
 };
 
 }  // namespace ui_statview

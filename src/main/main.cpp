@@ -1,18 +1,63 @@
-// Start-up of the desktop monitor: the shared management client first, then
-// the toolkit and the one window. The program takes no options of its own;
-// the toolkit reads its standard ones from the command line.
+// Start-up of the desktop monitor: its own options first (they need no
+// display), then the shared management client, the toolkit and the one
+// window. The toolkit reads its standard options from the same command line.
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include <QApplication>
+#include <QStringList>
 
 #include "netcat.h"
+#include "options.h"
 #include "ui_statview.h"
+#include "user_message.h"
+
+namespace {
+
+// The arguments as QCoreApplication would give them, before it exists.
+QStringList argumentsOf(int argc, char** argv) {
+  QStringList out;
+  for (int i = 0; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
+  return out;
+}
+
+// A non-empty TOLVEXA_KEY, as the bytes the environment holds; an empty one
+// counts as unset, as in a shell's "TOLVEXA_KEY= tolvexa-monitor".
+std::optional<std::string> keyFromEnvironment() {
+  const QByteArray key = qgetenv("TOLVEXA_KEY");
+  if (key.isEmpty()) return std::nullopt;
+  return key.toStdString();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  monitor::Options options;
+  try {
+    options = monitor::parseOptions(argumentsOf(argc, argv), keyFromEnvironment());
+  } catch (const monitor::UsageError& e) {
+    monitor::tellUser(monitor::usageText() + "tolvexa-monitor: error: " + e.what() + "\n",
+                      monitor::MessageKind::error);
+    return 2;
+  }
+  switch (options.action) {
+    case monitor::Options::Action::help:
+      monitor::tellUser(monitor::helpText(), monitor::MessageKind::info);
+      return 0;
+    case monitor::Options::Action::version:
+      monitor::tellUser(monitor::versionText(), monitor::MessageKind::info);
+      return 0;
+    case monitor::Options::Action::run:
+      break;
+  }
+
   // The shared client and its socket exist before anything else runs. A
   // system that cannot give it a socket leaves nothing to show.
   try {
-    netcat::ManagerRPC();
+    netcat::JsonUDP& client = netcat::ManagerRPC();
+    client.port = options.port;
+    client.key = options.key;
   } catch (const netcat::Failure& e) {
     std::cerr << "tolvexa-monitor: " << e.what() << std::endl;
     return 1;

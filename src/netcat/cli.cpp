@@ -25,7 +25,7 @@ const char kDescription[] = "Query the running local quorin edge";
 // ---- options ---------------------------------------------------------------
 
 // Identifiers of the long options without a letter (past every char).
-enum LongOnly { kRaw = 1000, kOrderby, kRead, kWrite, kSub };
+enum LongOnly { kRaw = 1000, kOrderby, kRead, kWrite, kSub, kVersion };
 
 struct OptionDef {
   const char* name;
@@ -37,6 +37,7 @@ struct OptionDef {
 // One table drives getopt_long, the help text and the error messages.
 const OptionDef kOptions[] = {
     {"help", 'h', nullptr, "show this help message and exit"},
+    {"version", kVersion, nullptr, "show the program's version and exit"},
     {"mgmtport", 't', "PORT", "Management Port (default=5644)"},
     {"key", 'k', "KEY", "Password for mgmt commands"},
     {"debug", 'd', nullptr, "Also show raw internal data"},
@@ -48,8 +49,8 @@ const OptionDef kOptions[] = {
 };
 
 const char kUsage[] =
-    "usage: tolvexa-query [-h] [-t PORT] [-k KEY] [-d] [--raw] [--orderby MEMBER]\n"
-    "                     [--read | --write | --sub]\n"
+    "usage: tolvexa-query [-h] [--version] [-t PORT] [-k KEY] [-d] [--raw]\n"
+    "                     [--orderby MEMBER] [--read | --write | --sub]\n"
     "                     cmd [args ...]\n";
 
 class UsageError : public Failure {
@@ -88,7 +89,10 @@ std::string help_text() {
   }
   out +=
       "\nOptions may stand before, between or after the command and its args;\n"
-      "\"--\" ends the options, so that args may begin with \"-\".\n";
+      "\"--\" ends the options, so that args may begin with \"-\".\n"
+      "\nenvironment:\n"
+      "  TOLVEXA_KEY           the password when -k is not given; unlike a command\n"
+      "                        line, other local users cannot read it\n";
   return out;
 }
 
@@ -157,6 +161,18 @@ void choose_request(Args& args, std::optional<RequestType>& chosen, RequestType 
   args.request = t;
 }
 
+// The client refuses these before sending too; checked here they are usage
+// errors, reported with the usage text.
+void check_request_text(const Args& args) {
+  try {
+    if (args.key) check_key(*args.key);
+    check_cmdline(args.cmd);
+    for (const auto& a : args.args) check_cmdline(a);
+  } catch (const Failure& e) {
+    throw UsageError(e.what());
+  }
+}
+
 Args parse_args(int argc, char** argv) {
   std::vector<option> longopts;
   for (const auto& o : kOptions) {
@@ -177,6 +193,7 @@ Args parse_args(int argc, char** argv) {
     if (c == -1) break;
     switch (c) {
       case 'h': args.help = true; return args;
+      case kVersion: args.version = true; return args;
       case 't': args.mgmtport = parse_port(optarg); break;
       case 'k': args.key = std::string(optarg); break;
       case 'd': args.debug = true; break;
@@ -192,6 +209,7 @@ Args parse_args(int argc, char** argv) {
   if (optind >= argc) throw UsageError("the following arguments are required: cmd");
   args.cmd = argv_copy[optind];
   args.args.assign(argv_copy.begin() + optind + 1, argv_copy.begin() + argc);
+  check_request_text(args);
   return args;
 }
 
@@ -249,21 +267,23 @@ const Rows& rows_of(const CallOutcome& outcome, const std::string& cmd) {
   return outcome.rows;
 }
 
-// The table's cells are made while the answer arrives, row by row.
+// The table's cells are made while the answer arrives, row by row; a read
+// asked again after a loss starts the table again.
 std::string table_of(JsonUDP& client, const Args& args, const std::string& cmd,
                      const std::vector<std::string>& columns) {
   TableBuilder table(columns, args.orderby);
-  const CallOutcome outcome =
-      client._call('r', cmd, [&](const JsonView& row) { table.add(row); });
+  const CallOutcome outcome = client.read(
+      cmd, [&](const JsonView& row) { table.add(row); },
+      [&] { table = TableBuilder(columns, args.orderby); });
   rows_of(outcome, cmd);  // fails for a subscription
   return table.finish();
 }
 
-// The help listing's line format: the first text padded to 12 characters
-// (a longer one written whole), a blank, the second text.
+// The help listing's line format: the first text padded to 12 terminal
+// columns (a wider one written whole), a blank, the second text.
 std::string listing_line(const std::string& name, const std::string& help) {
-  const std::size_t length = utf8::length(name);
-  return name + std::string(length < 12 ? 12 - length : 0, ' ') + " " + help + "\n";
+  const std::size_t width = utf8::display_width(name);
+  return name + std::string(width < 12 ? 12 - width : 0, ' ') + " " + help + "\n";
 }
 
 const Row& help_member(const Row& row, const char* name) {
@@ -275,12 +295,15 @@ const Row& help_member(const Row& row, const char* name) {
 }
 
 // The JSON text of a read's or write's outcome, written while the answer
-// arrives, row by row.
-std::string outcome_json(JsonUDP& client, char msgtype, const std::string& cmdline) {
-  JsonRowsWriter rows;
+// arrives, row by row; a read asked again after a loss starts it again.
+std::string outcome_json(JsonUDP& client, RequestType request, const std::string& cmdline) {
+  std::optional<JsonRowsWriter> rows(std::in_place);
+  const RowVisitor each_row = [&](const JsonView& row) { rows->add(row); };
   const CallOutcome outcome =
-      client._call(msgtype, cmdline, [&](const JsonView& row) { rows.add(row); });
-  return outcome.subscribed ? "true" : rows.finish();
+      request == RequestType::write
+          ? client._call('w', cmdline, each_row)
+          : client.read(cmdline, each_row, [&] { rows.emplace(); });
+  return outcome.subscribed ? "true" : rows->finish();
 }
 
 }  // namespace
@@ -317,9 +340,8 @@ std::string subcmd_default(JsonUDP& client, const Args& args) {
   for (const auto& a : args.args) cmdline += " " + a;
   switch (args.request) {
     case RequestType::write:
-      return outcome_json(client, 'w', cmdline);
     case RequestType::read:
-      return outcome_json(client, 'r', cmdline);
+      return outcome_json(client, args.request, cmdline);
     case RequestType::sub:
       break;
   }
@@ -341,6 +363,14 @@ Handler handler_for(const Args& args) {
   return subcmd_default;
 }
 
+// A non-empty TOLVEXA_KEY; an empty one counts as unset, as in a shell's
+// "TOLVEXA_KEY= tolvexa-query ...".
+std::optional<std::string> environment_key() {
+  const char* key = std::getenv("TOLVEXA_KEY");
+  if (key == nullptr || *key == '\0') return std::nullopt;
+  return std::string(key);
+}
+
 int run(Args& args) {
   // An integer too large for the client is no port; the message is the one
   // the socket layer gives for the others.
@@ -350,7 +380,7 @@ int run(Args& args) {
   }
   JsonUDP client(static_cast<int>(args.mgmtport));
   client.debug = args.debug;
-  client.key = args.key;
+  client.key = args.key ? args.key : environment_key();
   // Debug rows and events go out as they come, so an interrupt loses none.
   client.debug_sink = [](const std::string& line) { print_now(line + "\n"); };
   args.on_event = print_now;
@@ -376,6 +406,10 @@ int main(int argc, char** argv) {
   try {
     if (args.help) {
       print_now(help_text());
+      return 0;
+    }
+    if (args.version) {
+      print_now(std::string(kProgram) + " " + TOLVEXA_VERSION + "\n");
       return 0;
     }
     return run(args);

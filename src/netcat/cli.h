@@ -24,6 +24,7 @@ struct Args {
   std::optional<std::string> orderby;
   RequestType request = RequestType::read;
   bool help = false;
+  bool version = false;
   std::string cmd;
   std::vector<std::string> args;
   // Takes each subscription event's output text as it arrives; the front

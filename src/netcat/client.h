@@ -2,17 +2,31 @@
 // two list queries built on it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "netcat/protocol.h"
 
 namespace netcat {
+
+// Checks of what a request would carry, made before anything is sent; each
+// throws Failure saying what is wrong. The key ends the blank-separated
+// options field, so a blank in it would shift the fields (the key
+// "pw verbose" would send the command "verbose"): a key holds neither
+// blanks nor control characters. A command line holds blanks but no
+// control characters (a line break would go out verbatim).
+void check_key(std::string_view key);
+void check_cmdline(std::string_view cmdline);
 
 namespace detail {
 class UdpSocket;
@@ -33,6 +47,12 @@ class JsonUDP {
   JsonUDP& operator=(const JsonUDP&) = delete;
 
   CallOutcome read(const std::string& cmdline);
+  // read() handing each row to each_row as it arrives instead of keeping
+  // it; the outcome's row list stays empty. A read that lost datagrams is
+  // asked again: restart is called first, so that the caller drops what
+  // the failed attempt handed over.
+  CallOutcome read(const std::string& cmdline, const RowVisitor& each_row,
+                   const std::function<void()>& restart);
   CallOutcome write(const std::string& cmdline);
   CallOutcome sub(const std::string& cmdline);
   // Waits (up to 3600 s, from now on for every receive of this client) for
@@ -63,20 +83,40 @@ class JsonUDP {
   std::function<void(const std::string&)> debug_sink;
 
  private:
-  void send_request(const std::string& request);
+  using Clock = std::chrono::steady_clock;
+
+  // Connects the socket to address:port unless it already is.
+  void connect();
+  // The next datagram from the edge, waiting at most until deadline_.
   std::string next_datagram();
-  // Pulls every datagram already waiting in the kernel into pending_, so a
-  // slow parse never lets the kernel drop the rest of a burst.
+  // Pulls the datagrams already waiting in the kernel into pending_ (up to
+  // kMaxAnswerBytes of them), so a slow parse never lets the kernel drop
+  // the rest of a burst.
   void drain();
+  void keep(std::string datagram);
+  // A datagram of the current request arrived: the wait starts again.
+  void restart_wait();
 
   // Decodes the replies, keeping its buffers from one datagram to the next.
   std::unique_ptr<ReplyParser> parser_;
-  std::vector<std::string> pending_;
-  std::size_t pending_head_ = 0;
+  // Datagrams from the edge not yet handed out, and their bytes.
+  std::deque<std::string> pending_;
+  std::size_t pending_bytes_ = 0;
+  // Datagrams handed out since the last drain.
   unsigned handed_since_drain_ = 0;
   // A socket error met while draining, raised once the datagrams received
   // before it have been handed out.
-  std::optional<std::string> deferred_error_;
+  std::exception_ptr deferred_error_;
+  // The port the socket is connected to, once it is.
+  std::optional<int> connected_port_;
+  // The receive timeout (1 s, or 3600 s once readevent has run) and the
+  // moment the current wait ends.
+  long long wait_ms_;
+  Clock::time_point deadline_;
+  // The receive timeout the socket holds now, to set it only on change.
+  long long socket_wait_ms_ = -1;
+  // The system's drop count when it was last checked.
+  std::uint32_t drops_seen_ = 0;
 };
 
 // The desktop program's shared client for port 5644, created on first use;

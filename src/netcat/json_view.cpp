@@ -232,7 +232,7 @@ Json JsonView::to_json(MemberOrder* order) const {
 }
 
 std::string value_text(const JsonView& v) {
-  return v.kind() == JsonView::Kind::string ? std::string(v.text()) : compact_json(v.to_json());
+  return v.kind() == JsonView::Kind::string ? one_line(v.text()) : compact_json(v.to_json());
 }
 
 }  // namespace netcat

@@ -1,5 +1,7 @@
 // The management client: request datagrams with rotating tags, and the
 // receive side that feeds reply collection.
+#include "free_memory.h"
+#include "json_view.h"
 #include "netcat.h"
 #include "receive_buffer.h"
 #include "reply.h"
@@ -15,17 +17,102 @@ constexpr long long kEventTimeoutMs = 3600LL * 1000;
 // buffer per small datagram, the usual 208 KiB default holds only ~160 of
 // them; ask for room for thousands (the system caps it at its maximum).
 constexpr int kReceiveBuffer = 8 * 1024 * 1024;
+// A read whose answer lost datagrams in the kernel is asked again this many
+// times in all; a write or a subscription is never repeated.
+constexpr int kReadAttempts = 3;
 // How many datagrams are handed to reply collection between two drains.
 constexpr unsigned kDrainEvery = 16;
 
+[[noreturn]] void reply_timeout() {
+  throw Timeout("timed out waiting for a reply from the edge");
+}
+
+// The edge's answer to a request without its management password, or with
+// a wrong one.
+constexpr char kBadauth[] = "Error: badauth";
+
+// The lines added under the failures a user can put right. The first line
+// stays what the system or the edge said, so scripts that match it still do.
+constexpr char kUnreachableHint[] =
+    "The edge may not be running, or it may listen on another management port "
+    "(give that port with -t PORT).";
+constexpr char kBadauthHint[] =
+    "The edge asks for its management password: give it with -k KEY or in the "
+    "environment variable TOLVEXA_KEY.";
+
+std::string endpoint(const JsonUDP& client) {
+  return client.address + ":" + std::to_string(client.port);
+}
+
+// Runs one exchange with the edge; a refused or unreachable port and a
+// timeout are reported with the address and port they concern, and a
+// refused password with what to do about it.
+template <typename Exchange>
+auto explained(const JsonUDP& client, const char* awaited, Exchange&& exchange) {
+  try {
+    return exchange();
+  } catch (const detail::Unreachable& e) {
+    throw detail::Unreachable("cannot reach the edge on " + endpoint(client) + ": " + e.what() +
+                              "\n" + kUnreachableHint);
+  } catch (const Timeout&) {
+    throw Timeout(std::string("timed out waiting for ") + awaited + " from the edge on " +
+                  endpoint(client));
+  } catch (const ProtocolError& e) {
+    if (std::string_view(e.what()) != kBadauth) throw;
+    throw ProtocolError(std::string(kBadauth) + "\n" + kBadauthHint);
+  }
+}
+
+// Keeps the rows a call hands on, as Row values, for the calls that return
+// them.
+struct KeptRows {
+  Rows rows;
+  MemberOrder order;
+
+  RowVisitor keep() {
+    return [this](const JsonView& row) { rows.push_back(row.to_json(&order)); };
+  }
+  CallOutcome outcome(CallOutcome outcome) {
+    if (!outcome.subscribed) outcome.rows = std::move(rows);
+    return outcome;
+  }
+};
+
+// The first control character of text (C0, DEL, or C1 in UTF-8) as a
+// visible escape, or nothing.
+std::optional<std::string> first_control(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return one_line(text.substr(i, 1));
+    // 0xC2 is always a lead byte; with 0x80..0x9F it encodes U+0080..U+009F.
+    if (c == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return one_line(text.substr(i, 2));
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+void check_key(std::string_view key) {
+  const char* const rule = "; a key can hold neither blanks nor control characters";
+  if (key.find(' ') != std::string_view::npos) throw Failure(std::string("key holds a blank") + rule);
+  if (auto c = first_control(key)) throw Failure("key holds the control character " + *c + rule);
+}
+
+void check_cmdline(std::string_view cmdline) {
+  if (auto c = first_control(cmdline)) {
+    throw Failure("command line holds the control character " + *c +
+                  "; a command and its arguments can hold no control characters");
+  }
+}
 
 JsonUDP::JsonUDP(int port_)
     : port(port_),
       sock(std::make_unique<detail::UdpSocket>(kReceiveBuffer)),
-      parser_(std::make_unique<ReplyParser>()) {
-  sock->set_receive_timeout_ms(kReplyTimeoutMs);
-}
+      parser_(std::make_unique<ReplyParser>()),
+      wait_ms_(kReplyTimeoutMs) {}
 
 JsonUDP::~JsonUDP() = default;
 
@@ -36,53 +123,100 @@ std::string JsonUDP::_next_tag() {
 }
 
 std::pair<std::string, std::string> JsonUDP::_cmdstr(char msgtype, const std::string& cmdline) {
+  // A refused request takes no tag, as nothing is sent.
+  if (key) check_key(*key);
+  check_cmdline(cmdline);
   std::string t = _next_tag();
   std::string options = key ? t + ":1:" + *key : t;
   return {t, std::string(1, msgtype) + " " + options + " " + cmdline};
 }
 
 CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
-  auto [t, request] = _cmdstr(msgtype, cmdline);
-  send_request(request);
-  return _rx(t);
+  KeptRows kept;
+  return kept.outcome(_call(msgtype, cmdline, kept.keep()));
 }
 
 CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline, const RowVisitor& each_row) {
   auto [t, request] = _cmdstr(msgtype, cmdline);
-  send_request(request);
-  return _rx(t, each_row);
-}
-
-void JsonUDP::send_request(const std::string& request) {
+  connect();
   // A "port unreachable" left over from an earlier send must not fail this
   // call; one caused by this request still does.
   sock->clear_stale_errors();
-  sock->send_to(address, port, request);
+  drops_seen_ = sock->drop_count();
+  return explained(*this, "a reply", [&] {
+    sock->send(request);
+    try {
+      try {
+        CallOutcome outcome = _rx(t, each_row);
+        sock->check_drops(drops_seen_);
+        return outcome;
+      } catch (const Timeout&) {
+        // An answer whose last datagrams were all dropped, "end" included,
+        // ends in a timeout; the drops are the better explanation.
+        sock->check_drops(drops_seen_);
+        throw;
+      }
+    } catch (const Failure&) {
+      // What the call pulled from the socket and left unused can only be the
+      // rest of its own answer or older replies, which the next call would
+      // skip; an answer that never ended would otherwise hold it.
+      pending_.clear();
+      pending_bytes_ = 0;
+      deferred_error_ = nullptr;
+      detail::release_free_memory();
+      throw;
+    }
+  });
 }
 
 CallOutcome JsonUDP::_rx(const std::string& t) {
-  Rows rows;
-  MemberOrder order;
-  CallOutcome outcome = _rx(t, [&](const JsonView& row) { rows.push_back(row.to_json(&order)); });
-  if (!outcome.subscribed) outcome.rows = std::move(rows);
-  return outcome;
+  KeptRows kept;
+  return kept.outcome(_rx(t, kept.keep()));
 }
 
 CallOutcome JsonUDP::_rx(const std::string& t, const RowVisitor& each_row) {
-  return collect_rows(t, [this] { return next_datagram(); }, *parser_,
-                      [&](const JsonView& row) {
-                        if (debug && debug_sink) debug_sink(compact_json(row.to_json()));
-                        each_row(row);
-                      });
+  restart_wait();
+  return collect_rows(
+      t, [this] { return next_datagram(); }, *parser_,
+      [&](const JsonView& row) {
+        if (debug && debug_sink) debug_sink(compact_json(row.to_json()));
+        each_row(row);
+      },
+      [this] { restart_wait(); });
 }
 
-CallOutcome JsonUDP::read(const std::string& cmdline) { return _call('r', cmdline); }
+CallOutcome JsonUDP::read(const std::string& cmdline) {
+  KeptRows kept;
+  return kept.outcome(read(cmdline, kept.keep(), [&] { kept.rows.clear(); }));
+}
+
+CallOutcome JsonUDP::read(const std::string& cmdline, const RowVisitor& each_row,
+                          const std::function<void()>& restart) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      if (attempt > 1) restart();
+      return _call('r', cmdline, each_row);
+    } catch (const DatagramsDropped& e) {
+      if (attempt == kReadAttempts) {
+        throw DatagramsDropped(std::to_string(kReadAttempts) + " attempts failed; in the last, " +
+                               e.what());
+      }
+    }
+  }
+}
+
 CallOutcome JsonUDP::write(const std::string& cmdline) { return _call('w', cmdline); }
 CallOutcome JsonUDP::sub(const std::string& cmdline) { return _call('s', cmdline); }
 
 Row JsonUDP::readevent() {
-  sock->set_receive_timeout_ms(kEventTimeoutMs);
-  Reply r = decode_reply(next_datagram());
+  wait_ms_ = kEventTimeoutMs;
+  restart_wait();
+  Reply r = explained(*this, "an event", [this] {
+    Reply event = decode_reply(next_datagram());
+    // Events dropped since the last call or event are lost for good.
+    sock->check_drops(drops_seen_);
+    return event;
+  });
   const std::string type = r.type();
   if (type != "event") {
     throw ProtocolError("expected an \"event\" from the edge, got \"" + type + "\"");
@@ -90,22 +224,38 @@ Row JsonUDP::readevent() {
   return std::move(r).payload();
 }
 
+void JsonUDP::connect() {
+  if (connected_port_ == port) return;
+  sock->connect(address, port);
+  connected_port_ = port;
+}
+
+void JsonUDP::restart_wait() { deadline_ = Clock::now() + std::chrono::milliseconds(wait_ms_); }
+
 std::string JsonUDP::next_datagram() {
-  if (pending_head_ == pending_.size()) {
-    pending_.clear();
-    pending_head_ = 0;
+  if (pending_.empty()) {
     if (deferred_error_) {
-      std::string message = std::move(*deferred_error_);
-      deferred_error_.reset();
-      throw SocketError(message);
+      std::exception_ptr error = deferred_error_;
+      deferred_error_ = nullptr;
+      std::rethrow_exception(error);
     }
+    // The socket delivers only the edge's datagrams once connected; the
+    // sender is checked all the same.
     for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+      if (left.count() <= 0) reply_timeout();
+      if (left.count() != socket_wait_ms_) {
+        sock->set_receive_timeout_ms(left.count());
+        socket_wait_ms_ = left.count();
+      }
       detail::Datagram d = sock->receive();
       if (d.sender_address == address && d.sender_port == port) {
-        pending_.push_back(std::move(d.bytes));
+        keep(std::move(d.bytes));
         break;
       }
     }
+  } else if (Clock::now() >= deadline_) {
+    reply_timeout();  // datagrams keep coming, but none of them belongs
   }
   // Every few datagrams, not for each: a parse keeps up with the edge's
   // sending, so a drain for each datagram would mostly find nothing and
@@ -115,21 +265,29 @@ std::string JsonUDP::next_datagram() {
     handed_since_drain_ = 0;
     drain();
   }
-  return std::move(pending_[pending_head_++]);
+  std::string datagram = std::move(pending_.front());
+  pending_.pop_front();
+  pending_bytes_ -= datagram.size();
+  return datagram;
 }
 
 void JsonUDP::drain() {
   if (deferred_error_) return;
   detail::Datagram d;
   try {
-    while (sock->try_receive(d)) {
-      if (d.sender_address == address && d.sender_port == port) {
-        pending_.push_back(std::move(d.bytes));
-      }
+    // Past the limit the kernel's buffer takes the rest; whatever it drops
+    // is counted and fails the call.
+    while (pending_bytes_ < kMaxAnswerBytes && sock->try_receive(d)) {
+      if (d.sender_address == address && d.sender_port == port) keep(std::move(d.bytes));
     }
-  } catch (const SocketError& e) {
-    deferred_error_ = e.what();
+  } catch (const SocketError&) {
+    deferred_error_ = std::current_exception();
   }
+}
+
+void JsonUDP::keep(std::string datagram) {
+  pending_bytes_ += datagram.size();
+  pending_.push_back(std::move(datagram));
 }
 
 int receive_buffer_bytes(const JsonUDP& client) { return client.sock->receive_buffer(); }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -38,8 +39,17 @@ class SocketError : public Failure {
   using Failure::Failure;
 };
 
-// A datagram or reply sequence that breaks the management protocol, and the
-// edge's own "error" replies ("Error: {}").
+// The system dropped datagrams meant for the client while a call ran (its
+// receive buffer overflowed in a burst), so rows may be missing: the call
+// fails rather than return a short list. Only Linux counts such drops.
+class DatagramsDropped : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// A datagram or reply sequence that breaks the management protocol, the
+// edge's own "error" replies ("Error: {}"), and an answer past
+// kMaxAnswerBytes.
 class ProtocolError : public Failure {
  public:
   using Failure::Failure;
@@ -60,22 +70,45 @@ struct CallOutcome {
 // Largest reply datagram the protocol allows, in bytes.
 constexpr std::size_t kMaxDatagram = 1024;
 
-// ---- Values as text -------------------------------------------------------
+// Most row bytes (datagrams as received) one answer may bring: some 270,000
+// peers of the edge's usual ~250 bytes, 2.7 times what 100,000 need (and
+// 65,536 rows even at the largest datagram). Rows that keep coming past it
+// fail the call, so an answer that never ends cannot take all memory.
+constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 
-// A value as compact JSON on one line, for debug rows, messages and cells.
-// It never throws: text that is not UTF-8 (which a parsed reply cannot
-// hold) would come out with U+FFFD in place of the bad bytes. Json is
-// nlohmann::json or nlohmann::ordered_json.
+// ---- Values as text -------------------------------------------------------
+//
+// Everything the edge sends that is shown as text (table and window cells,
+// debug rows, the edge's words in messages) comes through one_line(), by
+// way of compact_json() and value_text(), so it is escaped by one rule.
+
+// Text made safe for one line of a terminal or a cell, whatever the edge
+// put in it: the characters a terminal or a text view obeys instead of
+// showing become JSON-style escapes ("\n", "\t", "\u001b", "\u202e");
+// every byte that is not UTF-8 becomes U+FFFD; everything else is kept as
+// it is. Obeyed are the C0 controls, DEL, the C1 controls (U+0080..U+009F;
+// U+009B is a one-byte CSI to some terminals), the line and paragraph
+// separators (U+2028, U+2029), which break a cell's line, and the
+// bidirectional controls (U+061C, U+200E, U+200F, U+202A..U+202E,
+// U+2066..U+2069), which reorder the text around them ("rlo" U+202E
+// "exe.txt" shows as "rlotxt.exe"). The escapes are JSON's, so compact JSON
+// stays valid JSON, with the same value, through it.
+std::string one_line(std::string_view text);
+
+// A value as compact JSON on one line, for debug rows, messages and cells,
+// made safe by one_line(). It never throws: text that is not UTF-8 (which a
+// parsed reply cannot hold) would come out with U+FFFD in place of the bad
+// bytes. Json is nlohmann::json or nlohmann::ordered_json.
 template <typename Json>
 std::string compact_json(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return one_line(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-// How a value reads where plain text is wanted: a JSON string as its text,
+// How a value reads where it is shown as text: a JSON string as its text,
 // any other value as compact JSON (5, true, null, {"a":1}), so nothing the
-// edge sends is hidden.
+// edge sends is hidden; either made safe by one_line().
 inline std::string value_text(const nlohmann::json& value) {
-  return value.is_string() ? value.get<std::string>() : compact_json(value);
+  return value.is_string() ? one_line(value.get_ref<const std::string&>()) : compact_json(value);
 }
 
 }  // namespace netcat

@@ -15,6 +15,13 @@ const char* const kType = "_type";
   throw ProtocolError("Unknown data type " + type + " from edge");
 }
 
+// Thrown with `rows` rows collected; unwinding frees those kept.
+[[noreturn]] void answer_too_large(std::size_t rows) {
+  throw ProtocolError("the edge's answer passed the " + std::to_string(kMaxAnswerBytes >> 20) +
+                      " MiB a client accepts, after " + std::to_string(rows) +
+                      " rows without an \"end\"; its rows are dropped");
+}
+
 // What Reply and DecodedReply answer alike, from the members they found.
 bool tag_is(const std::optional<JsonView>& t, std::string_view tag) {
   return t && t->kind() == JsonView::Kind::string && t->text() == tag;
@@ -68,7 +75,8 @@ Reply decode_reply(std::string_view bytes) {
   try {
     reply.body = nlohmann::json::parse(bytes);
   } catch (const nlohmann::json::exception& e) {
-    throw ProtocolError(std::string("reply datagram is not JSON: ") + e.what());
+    // The parser's message quotes the bytes it stopped at.
+    throw ProtocolError("reply datagram is not JSON: " + one_line(e.what()));
   }
   if (!reply.body.is_object()) throw ProtocolError("reply datagram is not a JSON object");
   if (!reply.body.contains(kTag)) throw ProtocolError("reply datagram has no \"_tag\"");
@@ -76,23 +84,32 @@ Reply decode_reply(std::string_view bytes) {
 }
 
 CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
-                         ReplyParser& parser, const RowVisitor& each_row) {
+                         ReplyParser& parser, const RowVisitor& each_row,
+                         const ProgressObserver& on_progress) {
+  auto progress = [&] {
+    if (on_progress) on_progress();
+  };
   // Phase 1: wait for the answer to begin.
   for (;;) {
     const DecodedReply& r = parser.decode(next());
     if (!r.has_tag(tag)) continue;  // a late reply to an earlier request
     const std::string type = r.type();
-    if (type == "error") throw ProtocolError("Error: " + r.error());
     if (type == "replacing") continue;
+    progress();
+    if (type == "error") throw ProtocolError("Error: " + r.error());
     if (type == "subscribe") return CallOutcome::Subscribed();
     if (type == "begin") break;
     unknown_type(type);
   }
   // Phase 2: hand on rows until "end"; an error reply is held until then.
+  std::size_t rows = 0;
+  std::size_t row_bytes = 0;
   std::optional<std::string> pending_error;
   for (;;) {
-    const DecodedReply& r = parser.decode(next());
+    const std::string datagram = next();
+    const DecodedReply& r = parser.decode(datagram);
     if (!r.has_tag(tag)) continue;
+    progress();
     const std::string type = r.type();
     if (type == "error") {
       pending_error = "Error: " + r.error();
@@ -100,6 +117,9 @@ CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
       if (pending_error) throw ProtocolError(*pending_error);
       return CallOutcome::FromRows({});
     } else if (type == "row") {
+      row_bytes += datagram.size();
+      if (row_bytes > kMaxAnswerBytes) answer_too_large(rows);
+      ++rows;
       each_row(r.payload());
     } else {
       unknown_type(type);
@@ -108,14 +128,17 @@ CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
 }
 
 CallOutcome collect_reply(const std::string& tag, const DatagramSource& next,
-                          const RowObserver& on_row) {
+                          const RowObserver& on_row, const ProgressObserver& on_progress) {
   ReplyParser parser;
   Rows rows;
   MemberOrder order;
-  CallOutcome outcome = collect_rows(tag, next, parser, [&](const JsonView& row) {
-    rows.push_back(row.to_json(&order));
-    if (on_row) on_row(rows.back());
-  });
+  CallOutcome outcome = collect_rows(
+      tag, next, parser,
+      [&](const JsonView& row) {
+        rows.push_back(row.to_json(&order));
+        if (on_row) on_row(rows.back());
+      },
+      on_progress);
   if (!outcome.subscribed) outcome.rows = std::move(rows);
   return outcome;
 }

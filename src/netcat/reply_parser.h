@@ -60,6 +60,7 @@ class ReplyParser {
 // instead of keeping it; the outcome's row list stays empty. A row already
 // handed on belongs to an answer that may still fail at its "end".
 CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
-                         ReplyParser& parser, const RowVisitor& each_row);
+                         ReplyParser& parser, const RowVisitor& each_row,
+                         const ProgressObserver& on_progress = nullptr);
 
 }  // namespace netcat

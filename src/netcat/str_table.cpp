@@ -9,7 +9,9 @@
 //   fraction          shortest round-trip form ("0.5", "100.0"), right-aligned
 //   true, false, null those words, left-aligned
 //   array, object     compact JSON on one line ({"a":1}), left-aligned
-// Widths count characters (code points) of these texts.
+// Widths count terminal columns of these texts: East Asian wide characters
+// take two, combining and zero-width ones none, so columns line up after
+// Chinese names too.
 //
 // Sort order (--orderby): a missing member counts as the number 0; null
 // first, then numbers by value (true and false as 1 and 0, integers and
@@ -110,7 +112,7 @@ bool key_less(const SortKey& a, const SortKey& b) {
 
 void pad(std::string& out, std::size_t count) { out.append(count, ' '); }
 
-// What a cell's layout can hold (Cell keeps 31 bits for a length).
+// What a cell's layout can hold (Cell keeps 31 bits for a width).
 constexpr std::size_t kMaxCell = (std::size_t{1} << 31) - 1;
 
 }  // namespace
@@ -142,10 +144,10 @@ void TableBuilder::add(const JsonView& row) {
                       " bytes is too long for a table cell");
       }
       cell.size = static_cast<std::uint32_t>(text.size());
-      cell.length = static_cast<std::uint32_t>(utf8::length(text));
+      cell.width = static_cast<std::uint32_t>(utf8::display_width(text));
       cell.right = v->is_number();
     }
-    widths_[c] = std::max<std::size_t>(widths_[c], cell.length);
+    widths_[c] = std::max<std::size_t>(widths_[c], cell.width);
     cells_.push_back(cell);
   }
   if (orderby_) keys_.push_back(key_of(found_.back()));
@@ -157,8 +159,8 @@ std::string TableBuilder::finish() const {
   std::vector<std::string> names;
   std::vector<std::size_t> widths = widths_;  // never dependent on the order
   for (std::size_t c = 0; c < columns_.size(); ++c) {
-    names.push_back(text_form::one_line(columns_[c]));
-    if (rows_ == 0) widths[c] = utf8::length(names.back());
+    names.push_back(one_line(columns_[c]));
+    if (rows_ == 0) widths[c] = utf8::display_width(names.back());
     widths[c] = std::max<std::size_t>(widths[c], 1);
   }
 
@@ -166,19 +168,21 @@ std::string TableBuilder::finish() const {
   // for the line feed the front end adds), never grown and copied.
   std::size_t bytes = 1;
   for (std::size_t c = 0; c < columns_.size(); ++c) {
-    const std::size_t shown = std::min(widths[c], utf8::length(names[c]));
-    bytes += text_form::first_chars(names[c], shown).size() + widths[c] - shown + 1;
+    const auto [head, head_width] = utf8::first_columns(names[c], widths[c]);
+    bytes += head.size() + widths[c] - head_width + 1;
   }
-  for (const Cell& cell : cells_) bytes += cell.size - cell.length + 1;
+  for (const Cell& cell : cells_) bytes += cell.size - cell.width + 1;
   for (const std::size_t w : widths) bytes += rows_ * w;
   bytes += rows_;
   std::string out;
   reserve_for(out, bytes + 1);
 
   for (std::size_t c = 0; c < columns_.size(); ++c) {
-    const std::string_view head = text_form::first_chars(names[c], widths[c]);
+    // A wide character that does not fit whole is left out; a blank fills
+    // its column.
+    const auto [head, head_width] = utf8::first_columns(names[c], widths[c]);
     out += head;
-    pad(out, widths[c] - utf8::length(head) + 1);
+    pad(out, widths[c] - head_width + 1);
   }
   out += '\n';
 
@@ -196,7 +200,7 @@ std::string TableBuilder::finish() const {
       const Cell& cell = cells_[r * columns_.size() + c];
       const std::string_view text = std::string_view(text_).substr(offset, cell.size);
       offset += cell.size;
-      const std::size_t fill = widths[c] - cell.length;
+      const std::size_t fill = widths[c] - cell.width;
       if (cell.right) {
         pad(out, fill);
         out += text;

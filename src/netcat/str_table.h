@@ -36,9 +36,9 @@ class TableBuilder {
   // one per cell until its end.
   struct Cell {
     std::uint32_t size = 0;        // in bytes
-    std::uint32_t length : 31;     // in characters
+    std::uint32_t width : 31;      // in terminal columns
     std::uint32_t right : 1;       // numbers are right-aligned
-    Cell() : length(0), right(0) {}
+    Cell() : width(0), right(0) {}
   };
 
   std::vector<std::string> columns_;

@@ -1,9 +1,12 @@
 // Text forms of single values, shared by the JSON writer, the text tables
-// and the help listing.
+// and the help listing; and one_line(), the one escaping rule for every
+// text from the edge that is shown.
 #include "text_form.h"
 
 #include <charconv>
 #include <cmath>
+
+#include <utf8proc.h>
 
 #include "netcat.h"
 #include "utf8.h"
@@ -38,18 +41,8 @@ std::u32string code_points(std::string_view text) {
   return out;
 }
 
-std::string_view first_chars(std::string_view text, std::size_t count) {
-  std::size_t i = 0;
-  for (std::size_t seen = 0; i < text.size(); ++i) {
-    // A character starts at every byte that is not a continuation byte.
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count) break;
-  }
-  return text.substr(0, i);
-}
-
 namespace {
 const char kHex[] = "0123456789abcdef";
-bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 }  // namespace
 
 void append_u_escape(std::string& out, char32_t unit) {
@@ -68,36 +61,7 @@ char short_escape(char32_t cp) {
   }
 }
 
-std::string one_line(std::string_view text) {
-  std::string out;
-  append_one_line(out, text);
-  return out;
-}
-
-void append_one_line(std::string& out, std::string_view text) {
-  bool clean = true;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F || c == 0xC2) clean = false;  // 0xC2 leads U+0080..U+00BF
-  }
-  if (clean) {
-    out += text;
-    return;
-  }
-  std::size_t i = 0;
-  for (char32_t cp : code_points(text)) {
-    // Each character is copied byte for byte unless it is a control.
-    const std::size_t len = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-    if (!is_control(cp)) {
-      out.append(text.substr(i, len));
-    } else if (char e = short_escape(cp)) {
-      out += '\\';
-      out += e;
-    } else {
-      append_u_escape(out, cp);
-    }
-    i += len;
-  }
-}
+std::string cell(const nlohmann::json& v) { return cell(JsonView(v)); }
 
 std::string cell(const JsonView& v) {
   std::string out;
@@ -105,7 +69,58 @@ std::string cell(const JsonView& v) {
   return out;
 }
 
-std::string cell(const nlohmann::json& v) { return cell(JsonView(v)); }
+}  // namespace netcat::text_form
+
+namespace netcat {
+namespace {
+
+bool steers(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E ||
+         cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// True when every byte is printable ASCII: the text is then kept as it is
+// without decoding (the common case).
+bool printable_ascii(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c >= 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string one_line(std::string_view text) {
+  if (printable_ascii(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    utf8proc_int32_t cp = 0;
+    const utf8proc_ssize_t len =
+        utf8proc_iterate(p + i, static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+    if (len <= 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD for one byte that is not UTF-8
+      ++i;
+      continue;
+    }
+    const auto c = static_cast<char32_t>(cp);
+    if (!steers(c)) {
+      out.append(text.substr(i, static_cast<std::size_t>(len)));
+    } else if (char e = text_form::short_escape(c)) {
+      out += '\\';
+      out += e;
+    } else {
+      text_form::append_u_escape(out, c);
+    }
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+}  // namespace netcat
+
+namespace netcat::text_form {
 
 void append_cell(std::string& out, const JsonView& v) {
   using T = JsonView::Kind;
@@ -113,10 +128,14 @@ void append_cell(std::string& out, const JsonView& v) {
     case T::number_float:
       out += fraction(v.fraction());
       break;
-    // Text, and the integers whose compact JSON is their decimal digits,
-    // written without making a copy of the value.
+    // Plain text and integers, the usual cells, go in without a copy: they
+    // are what value_text() gives for them.
     case T::string:
-      append_one_line(out, v.text());
+      if (printable_ascii(v.text())) {
+        out += v.text();
+      } else {
+        out += one_line(v.text());
+      }
       break;
     case T::number_integer:
       out += std::to_string(v.integer());
@@ -125,7 +144,7 @@ void append_cell(std::string& out, const JsonView& v) {
       out += std::to_string(v.unsigned_integer());
       break;
     default:
-      append_one_line(out, value_text(v));
+      out += value_text(v);
       break;
   }
 }

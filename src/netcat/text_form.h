@@ -23,22 +23,12 @@ std::string fraction(double value);
 // the text is not well-formed UTF-8.
 std::u32string code_points(std::string_view text);
 
-// The first `count` characters of well-formed UTF-8 text.
-std::string_view first_chars(std::string_view text, std::size_t count);
-
-// Text made safe for one line of a terminal: C0 control characters, DEL and
-// the C1 controls (U+0080..U+009F, which some terminals obey as escape
-// sequences) become JSON-style escapes ("\n", "\t", "\u001b"); everything
-// else is kept as it is.
-std::string one_line(std::string_view text);
-void append_one_line(std::string& out, std::string_view text);
-
 // How a value is written in a table cell or the help listing: the text
-// netcat::value_text() gives, as the window shows it, but made safe for a
-// terminal by one_line(), and fractions as fraction() writes them, so a
-// table shows the same number as the JSON output.
-std::string cell(const JsonView& value);
+// netcat::value_text() gives, as the window shows it, and fractions as
+// fraction() writes them, so a table shows the same number as the JSON
+// output.
 std::string cell(const nlohmann::json& value);
+std::string cell(const JsonView& value);
 // Appends cell(value) to out.
 void append_cell(std::string& out, const JsonView& value);
 

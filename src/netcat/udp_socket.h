@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "netcat/protocol.h"
+
 namespace netcat::detail {
 
 struct Datagram {
@@ -15,8 +17,17 @@ struct Datagram {
   int sender_port = 0;
 };
 
+// The system's report that nothing listens on the port a datagram went to,
+// or that no route leads there. The client words it for its user with the
+// address and port it asked.
+class Unreachable : public SocketError {
+ public:
+  using SocketError::SocketError;
+};
+
 // An IPv4 UDP socket. Failures throw netcat::SocketError naming the system's
-// reason, or netcat::Timeout when a blocking receive waits past its timeout.
+// reason (Unreachable for a refused or unreachable destination), or
+// netcat::Timeout when a blocking receive waits past its timeout.
 class UdpSocket {
  public:
   // Creates the socket, asks for a receive buffer of receive_buffer bytes
@@ -28,7 +39,12 @@ class UdpSocket {
   UdpSocket& operator=(const UdpSocket&) = delete;
 
   void bind(const std::string& address, int port);
-  // The locally bound port (after bind or the first send).
+  // Connects the socket to one peer: from then on the system delivers only
+  // that address and port's datagrams to it, and binds it to the local
+  // address that reaches the peer (loopback for a loopback peer), so no
+  // other machine can reach it. send() goes to the peer.
+  void connect(const std::string& address, int port);
+  // The locally bound port (after bind, connect or the first send).
   int local_port() const;
 
   // ms must be positive: the system reads a timeout of 0 as "wait forever".
@@ -39,6 +55,8 @@ class UdpSocket {
   // Sends one datagram; a port outside 0..65535 or an unparsable address
   // fails here.
   void send_to(const std::string& address, int port, const std::string& bytes);
+  // Sends one datagram to the connected peer.
+  void send(const std::string& bytes);
 
   // Blocks up to the receive timeout for one datagram of any length (longer
   // ones than the protocol allows arrive whole, so callers can reject them).
@@ -50,6 +68,14 @@ class UdpSocket {
   // for a request long answered or abandoned), so they cannot fail a later
   // call.
   void clear_stale_errors();
+
+  // The system's running count of datagrams it dropped on this socket for
+  // want of receive buffer (0 where the system keeps no such count).
+  std::uint32_t drop_count() const;
+  // Throws netcat::DatagramsDropped when the count has risen past since,
+  // naming the receive buffer the system granted and the system limit
+  // that caps it.
+  void check_drops(std::uint32_t since) const;
 
  private:
   struct Impl;

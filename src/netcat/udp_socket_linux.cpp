@@ -1,5 +1,5 @@
 // Linux sockets behind udp_socket.h (recvmmsg, IP_RECVERR and the error
-// queue are Linux's).
+// queue, SO_MEMINFO's drop count are Linux's).
 #include "udp_socket.h"
 
 #include <arpa/inet.h>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <vector>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -18,7 +19,9 @@ namespace netcat::detail {
 namespace {
 
 [[noreturn]] void fail(const std::string& what, int err) {
-  throw SocketError(what + ": " + std::strerror(err));
+  const std::string message = what + ": " + std::strerror(err);
+  if (err == ECONNREFUSED || err == EHOSTUNREACH || err == ENETUNREACH) throw Unreachable(message);
+  throw SocketError(message);
 }
 
 sockaddr_in make_address(const std::string& address, int port) {
@@ -38,6 +41,8 @@ sockaddr_in make_address(const std::string& address, int port) {
 
 struct UdpSocket::Impl {
   int fd = -1;
+  std::string peer;    // "address:port" once connected, for messages
+  int requested = 0;   // receive buffer asked for, for messages
 
   // Datagrams are read in batches of up to kBatch per system call, so that
   // draining a burst costs far less than the edge spends sending it. Each
@@ -125,6 +130,17 @@ struct UdpSocket::Impl {
     return true;
   }
 
+  // Sends to `to`, or to the connected peer when it is null.
+  void send(const sockaddr_in* to, const std::string& bytes, const std::string& destination) {
+    for (;;) {
+      ssize_t n = ::sendto(fd, bytes.data(), bytes.size(), 0,
+                           reinterpret_cast<const sockaddr*>(to), to ? sizeof *to : 0);
+      if (n >= 0) return;
+      if (errno == EINTR) continue;
+      fail("cannot send to " + destination, errno);
+    }
+  }
+
   void drain_error_queue() {
     char data[512];
     char control[512];
@@ -167,6 +183,14 @@ void UdpSocket::bind(const std::string& address, int port) {
   }
 }
 
+void UdpSocket::connect(const std::string& address, int port) {
+  sockaddr_in sa = make_address(address, port);
+  impl_->peer = address + ":" + std::to_string(port);
+  if (::connect(impl_->fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    fail("cannot connect to " + impl_->peer, errno);
+  }
+}
+
 int UdpSocket::local_port() const {
   sockaddr_in sa{};
   socklen_t len = sizeof sa;
@@ -186,6 +210,7 @@ void UdpSocket::set_receive_timeout_ms(long long ms) {
 void UdpSocket::set_receive_buffer(int bytes) {
   // The system caps the request at its configured maximum; what it grants
   // is what we use.
+  impl_->requested = bytes;
   ::setsockopt(impl_->fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
@@ -198,14 +223,10 @@ int UdpSocket::receive_buffer() const {
 
 void UdpSocket::send_to(const std::string& address, int port, const std::string& bytes) {
   sockaddr_in sa = make_address(address, port);
-  for (;;) {
-    ssize_t n = ::sendto(impl_->fd, bytes.data(), bytes.size(), 0,
-                         reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    if (n >= 0) return;
-    if (errno == EINTR) continue;
-    fail("cannot send to " + address + ":" + std::to_string(port), errno);
-  }
+  impl_->send(&sa, bytes, address + ":" + std::to_string(port));
 }
+
+void UdpSocket::send(const std::string& bytes) { impl_->send(nullptr, bytes, impl_->peer); }
 
 Datagram UdpSocket::receive() {
   Datagram d;
@@ -220,6 +241,32 @@ void UdpSocket::clear_stale_errors() {
   socklen_t len = sizeof err;
   ::getsockopt(impl_->fd, SOL_SOCKET, SO_ERROR, &err, &len);  // reading clears it
   impl_->drain_error_queue();
+}
+
+std::uint32_t UdpSocket::drop_count() const {
+  // SO_MEMINFO reads the socket's drop counter at any moment (Linux 4.6
+  // and later), so a burst whose last datagrams were all dropped, "end"
+  // included, is caught as well; SO_RXQ_OVFL would only report the count
+  // with a later datagram. Without it (an older kernel) nothing is counted.
+  std::uint32_t info[SK_MEMINFO_VARS] = {};
+  socklen_t len = sizeof info;
+  if (::getsockopt(impl_->fd, SOL_SOCKET, SO_MEMINFO, info, &len) != 0 ||
+      len <= SK_MEMINFO_DROPS * sizeof info[0]) {
+    return 0;
+  }
+  return info[SK_MEMINFO_DROPS];
+}
+
+void UdpSocket::check_drops(std::uint32_t since) const {
+  const std::uint32_t dropped = drop_count() - since;  // the counter wraps
+  if (dropped == 0) return;
+  const int asked = impl_->requested > 0 ? impl_->requested : receive_buffer();
+  throw DatagramsDropped(
+      "the system dropped " + std::to_string(dropped) +
+      " datagrams from the edge, so rows may be missing: the receive buffer it granted (" +
+      std::to_string(receive_buffer()) + " bytes for the " + std::to_string(asked) +
+      " asked) overflowed. Linux caps it at net.core.rmem_max; for large networks raise that: "
+      "sysctl -w net.core.rmem_max=" + std::to_string(asked));
 }
 
 }  // namespace netcat::detail

@@ -63,7 +63,11 @@ std::string system_text(int err) {
 }
 
 [[noreturn]] void fail(const std::string& what, int err) {
-  throw SocketError(what + ": " + system_text(err));
+  const std::string message = what + ": " + system_text(err);
+  if (err == WSAECONNREFUSED || err == WSAEHOSTUNREACH || err == WSAENETUNREACH) {
+    throw Unreachable(message);
+  }
+  throw SocketError(message);
 }
 
 // Winsock is started once per process, on first use, from whichever thread
@@ -96,6 +100,7 @@ sockaddr_in make_address(const std::string& address, int port) {
 
 struct UdpSocket::Impl {
   SOCKET fd = INVALID_SOCKET;
+  std::string peer;  // "address:port" once connected, for messages
   std::string buffer = std::string(kReceiveRoom, '\0');
   bool non_blocking = false;
   // Datagrams met while clearing stale reports, handed out before anything
@@ -138,8 +143,22 @@ struct UdpSocket::Impl {
     fail("receive failed", err);
   }
 
+  // Sends to `to`, or to the connected peer when it is null.
+  void send(const sockaddr_in* to, const std::string& bytes, const std::string& destination) {
+    // Each report is returned once; a few in a row are possible when
+    // several earlier datagrams went unanswered.
+    for (int stale = 0;; ++stale) {
+      int n = ::sendto(fd, bytes.data(), static_cast<int>(bytes.size()), 0,
+                       reinterpret_cast<const sockaddr*>(to), to ? sizeof *to : 0);
+      if (n != SOCKET_ERROR) return;
+      int err = ::WSAGetLastError();
+      if (err == WSAECONNRESET && stale < 64) continue;  // about an earlier datagram
+      fail("cannot send to " + destination, err);
+    }
+  }
+
   [[noreturn]] static void refused() {
-    throw SocketError("receive failed: Connection refused (nothing listens on the port; " +
+    throw Unreachable("receive failed: Connection refused (nothing listens on the port; " +
                       system_text(WSAECONNRESET) + ")");
   }
 };
@@ -175,6 +194,14 @@ void UdpSocket::bind(const std::string& address, int port) {
   }
 }
 
+void UdpSocket::connect(const std::string& address, int port) {
+  sockaddr_in sa = make_address(address, port);
+  impl_->peer = address + ":" + std::to_string(port);
+  if (::connect(impl_->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+    fail("cannot connect to " + impl_->peer, ::WSAGetLastError());
+  }
+}
+
 int UdpSocket::local_port() const {
   sockaddr_in sa{};
   int len = sizeof sa;
@@ -205,17 +232,10 @@ int UdpSocket::receive_buffer() const {
 
 void UdpSocket::send_to(const std::string& address, int port, const std::string& bytes) {
   sockaddr_in sa = make_address(address, port);
-  // Each report is returned once; a few in a row are possible when several
-  // earlier datagrams went unanswered.
-  for (int stale = 0;; ++stale) {
-    int n = ::sendto(impl_->fd, bytes.data(), static_cast<int>(bytes.size()), 0,
-                     reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
-    if (n != SOCKET_ERROR) return;
-    int err = ::WSAGetLastError();
-    if (err == WSAECONNRESET && stale < 64) continue;  // about an earlier datagram
-    fail("cannot send to " + address + ":" + std::to_string(port), err);
-  }
+  impl_->send(&sa, bytes, address + ":" + std::to_string(port));
 }
+
+void UdpSocket::send(const std::string& bytes) { impl_->send(nullptr, bytes, impl_->peer); }
 
 Datagram UdpSocket::receive() {
   Datagram d;
@@ -256,5 +276,11 @@ void UdpSocket::clear_stale_errors() {
     if (got == Impl::Got::datagram) impl_->held.push_back(std::move(d));
   }
 }
+
+// Winsock keeps no count of the datagrams it drops for want of receive
+// buffer, so a loss in a burst cannot be told apart here; the large buffer
+// the client asks for is the only defence.
+std::uint32_t UdpSocket::drop_count() const { return 0; }
+void UdpSocket::check_drops(std::uint32_t) const {}
 
 }  // namespace netcat::detail

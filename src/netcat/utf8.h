@@ -1,11 +1,13 @@
-// Internal: strict UTF-8 validation. nlohmann-json checks UTF-8 only inside
-// strings; a datagram is checked whole first so that the failure can say
-// plainly that the bytes are not UTF-8.
+// Internal: strict UTF-8 validation, and the width of text on a terminal.
+// nlohmann-json checks UTF-8 only inside strings; a datagram is checked
+// whole first so that the failure can say plainly that the bytes are not
+// UTF-8.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace netcat::utf8 {
 
@@ -14,7 +16,16 @@ namespace netcat::utf8 {
 // or nothing when the whole text is well-formed.
 std::optional<std::size_t> first_invalid(std::string_view s);
 
-// Number of Unicode characters of well-formed UTF-8 text.
-std::size_t length(std::string_view s);
+// Columns that text takes on a terminal: East Asian wide and fullwidth
+// characters take two, combining and zero-width ones none, the rest one
+// (a byte that is not UTF-8 one, as the U+FFFD that shows for it). The
+// widths are utf8proc's, from the Unicode data, never the locale's, so a
+// table is laid out the same everywhere.
+std::size_t display_width(std::string_view s);
+
+// The longest beginning of s that takes at most `columns` columns, and its
+// width. Characters of width zero after the last one that fits stay with
+// it (a combining accent is never cut from its letter).
+std::pair<std::string_view, std::size_t> first_columns(std::string_view s, std::size_t columns);
 
 }  // namespace netcat::utf8

@@ -1,8 +1,6 @@
 #include "peer_cells.h"
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include <QStandardItem>
@@ -16,34 +14,46 @@ using nlohmann::json;
 constexpr const char* kMembers[kPeerColumns] = {"desc",    "mode",     "macaddr",
                                                 "ip4addr", "sockaddr", "last_seen"};
 
-// Largest |seconds| whose milliseconds still fit a qint64.
-constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000;
+// The instants "last_seen" may name, in seconds since the epoch: from
+// 0001-01-02 00:00:00 up to (not including) 9999-12-31 00:00:00 UTC. A day
+// inside the four-digit years at each end, so that every time zone
+// (UTC-12 to UTC+14) shows all of them with a four-digit year; outside it
+// a refresh fails, in every zone alike.
+constexpr std::int64_t kFirstSecond = -62135510400;
+constexpr std::int64_t kEndSecond = 253402214400;
 
 [[noreturn]] void outOfRange(const json& value) {
-  throw netcat::ProtocolError("\"last_seen\" is out of range: " + netcat::compact_json(value));
+  throw netcat::ProtocolError("\"last_seen\" is out of range (0001-01-02 to 9999-12-30 UTC): " +
+                              netcat::compact_json(value));
 }
 
 qint64 lastSeenMsecs(const json& value) {
   if (value.is_number_unsigned()) {
     const auto s = value.get<std::uint64_t>();
-    if (s > static_cast<std::uint64_t>(kMaxSeconds)) outOfRange(value);
+    if (s >= static_cast<std::uint64_t>(kEndSecond)) outOfRange(value);
     return static_cast<qint64>(s) * 1000;
   }
   if (value.is_number_integer()) {
     const auto s = value.get<std::int64_t>();
-    if (s > kMaxSeconds || s < -kMaxSeconds) outOfRange(value);
+    if (s < kFirstSecond || s >= kEndSecond) outOfRange(value);
     return s * 1000;
   }
-  // A fraction of a second never shows in the text, so truncating the
-  // milliseconds is exact enough.
+  // Compared as a double before any conversion (both ends are exact
+  // doubles; NaN fails both tests), so the conversion below is always
+  // defined. A fraction of a second never shows in the text, so truncating
+  // the milliseconds is exact enough.
   const double s = value.get<double>();
-  if (!(std::fabs(s) <= static_cast<double>(kMaxSeconds))) outOfRange(value);
+  if (!(s >= static_cast<double>(kFirstSecond) && s < static_cast<double>(kEndSecond))) {
+    outOfRange(value);
+  }
   return static_cast<qint64>(s * 1000.0);
 }
 
 // The five address and name members are text. Any other JSON value shows
 // as the module's value_text() gives it (5, true, {"a":1}), so the cell
-// still sorts and matches as plain text; null shows nothing.
+// still sorts and matches as plain text; null shows nothing. value_text()
+// escapes control and bidirectional-control characters as the tables do,
+// so a cell stays one line and shows its characters in their own order.
 QString memberText(const json& value) {
   if (value.is_null()) return QString();
   return QString::fromStdString(netcat::value_text(value));
@@ -78,8 +88,13 @@ QList<QStandardItem*> rowItems(const PeerCells& cells) {
   QList<QStandardItem*> items;
   items.reserve(kPeerColumns);
   // A null member still gets an item: its empty text then sorts and
-  // matches like any other text (first in ascending order).
-  for (const QString& text : cells) items.append(new QStandardItem(text));
+  // matches like any other text (first in ascending order). Read-only: the
+  // next refresh would throw an edit away.
+  for (const QString& text : cells) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    items.append(item);
+  }
   return items;
 }
 

@@ -23,8 +23,8 @@ using PeerCells = std::array<QString, kPeerColumns>;
 // member is missing or "last_seen" is not a usable time.
 PeerCells peerCells(const netcat::Row& row, std::size_t rowNumber, LocalTimeText& times);
 
-// "last_seen" (seconds since the epoch) as local "yyyy-MM-dd hh:mm:ss";
-// a null value gives the empty text.
+// "last_seen" (seconds since the epoch, 0001-01-02 to 9999-12-30 UTC) as
+// local "yyyy-MM-dd hh:mm:ss"; a null value gives the empty text.
 QString lastSeenText(const nlohmann::json& value, LocalTimeText& times);
 
 // Fresh items for one table row, columns 0 to 5, ready for a model.

@@ -1,77 +1,110 @@
-// The periodic refresh: fetch the edge's peers, build a fresh table model
-// and install it behind the proxy.
+// The periodic refresh: fetch the edge's peers off the UI thread, install
+// the new table behind the proxy without undoing what the user did, and
+// show the outcome in the status line.
 #include <iostream>
-#include <iterator>
-#include <memory>
-#include <vector>
 
-#include <QHeaderView>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
-#include <QStringList>
 #include <QTreeView>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include "netcat.h"
 #include "peer_cells.h"
+#include "peer_fetch.h"
+#include "peer_model.h"
+#include "status_line.h"
 #include "ui_statview.h"
+#include "view_state.h"
 
 namespace ui_statview {
 namespace {
 
-// Widths of columns 0 to 4 in pixels; the last column stretches.
-constexpr int kColumnWidths[] = {100, 80, 150, 150, 180};
-
-QStringList headerLabels() {
-  return {QStringLiteral("设备名称"),          QStringLiteral("通讯模式"),
-          QStringLiteral("tolvex mac地址"),     QStringLiteral("tolvex 内网ip"),
-          QStringLiteral("本机对外通信ip:port"), QStringLiteral("最近活动时间")};
+// Frees a replaced table model on a worker thread: 60,000 items of a large
+// table take the UI thread tens of milliseconds to free. The proxy no
+// longer refers to it; without a parent or a thread it takes no events.
+void freeOffThread(QObject* model) {
+  model->setParent(nullptr);
+  model->moveToThread(nullptr);
+  QtConcurrent::run([model] { delete model; });
 }
 
 }  // namespace
 
+void Window::startRefresh() { fetch_->start(clientModel->filterRegExp()); }
+
+void Window::installFetched() {
+  PeerFetch::Result result = fetch_->take();
+  if (result.model) {
+    install(std::move(result.model));
+  } else {
+    refreshFailed(result.error);
+  }
+}
+
 void Window::updateClientModel() {
-  QStandardItemModel* model = nullptr;
-  try {
-    model = updateDeviceStatModel();
-  } catch (const std::exception& e) {
-    // Nothing in the window changes: the last good rows stay on screen and
-    // the next tick tries again.
-    std::cerr << "tolvexa-monitor: refresh failed: " << e.what() << std::endl;
+  // The client serves one fetch at a time: the timer's comes first.
+  if (fetch_->busy()) installFetched();
+  fetch_->start(clientModel->filterRegExp());
+  installFetched();
+}
+
+void Window::install(std::unique_ptr<QStandardItemModel> model) {
+  const ViewState state = ViewState::save(*clientView);
+  model->setParent(this);
+  QAbstractItemModel* replaced = clientModel->sourceModel();
+  clientModel->setSourceModel(model.release());
+  // Freed at once, so memory stays flat however long the window is open.
+  if (replaced != nullptr && replaced->parent() == this) freeOffThread(replaced);
+  state.restore(*clientView);
+
+  updatedAt_ = QDateTime::currentDateTime();
+  if (!failure_.isEmpty()) {
+    failure_.clear();
+    clientView->setPalette(livePalette_);
+  }
+  updateStatusLine();
+}
+
+void Window::refreshFailed(const QString& message) {
+  // The last good rows stay on screen, greyed, and the next tick tries
+  // again.
+  std::cerr << "tolvexa-monitor: refresh failed: " << message.toStdString() << std::endl;
+  if (failure_.isEmpty()) {
+    QPalette stale = livePalette_;
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+      stale.setColor(group, QPalette::Text, stale.color(QPalette::Disabled, QPalette::Text));
+    }
+    clientView->setPalette(stale);
+  }
+  failure_ = message;
+  updateStatusLine();
+}
+
+void Window::updateStatusLine() {
+  const QAbstractItemModel* table = clientModel->sourceModel();
+  if (table == nullptr) {
+    if (failure_.isEmpty()) {
+      statusLabel->showWaiting(edgeName_);
+    } else {
+      statusLabel->showNoAnswer(edgeName_, startedAt_, failure_);
+    }
     return;
   }
-
-  QAbstractItemModel* replaced = clientModel->sourceModel();
-  clientModel->setSourceModel(model);
-  // Freed at once (the proxy no longer refers to it), so memory stays flat
-  // however long the window is open.
-  if (replaced != nullptr && replaced->parent() == this) delete replaced;
-
-  for (int c = 0; c < static_cast<int>(std::size(kColumnWidths)); ++c) {
-    clientView->setColumnWidth(c, kColumnWidths[c]);
+  const int shown = clientModel->rowCount();
+  const int total = table->rowCount();
+  if (failure_.isEmpty()) {
+    statusLabel->showListed(shown, total, updatedAt_);
+  } else {
+    statusLabel->showStale(shown, total, updatedAt_, failure_);
   }
 }
 
 QStandardItemModel* Window::updateDeviceStatModel() {
-  // Owned by the window once returned; freed here if the refresh fails.
-  auto model = std::make_unique<QStandardItemModel>(0, kPeerColumns, this);
-  model->setHorizontalHeaderLabels(headerLabels());
-
-  const netcat::CallOutcome outcome = netcat::get_edges();
-  if (outcome.subscribed) {
-    throw netcat::ProtocolError("the edge answered the peer list with a subscription");
-  }
-
-  // Every row is checked, in answer order, before any item exists, so a
-  // failure names the first bad row and leaves nothing half built.
-  const netcat::Rows& rows = outcome.rows;
-  std::vector<PeerCells> cells;
-  cells.reserve(rows.size());
-  LocalTimeText times;
-  for (std::size_t i = 0; i < rows.size(); ++i) cells.push_back(peerCells(rows[i], i + 1, times));
-
-  // Appending from the last answer row gives the order that addDevice's
-  // inserts at the top would, without their quadratic cost.
-  for (auto it = cells.rbegin(); it != cells.rend(); ++it) model->appendRow(rowItems(*it));
+  // A fetch the timer started must be done with the client first; its
+  // result is still installed when its signal arrives.
+  fetch_->wait();
+  std::unique_ptr<PeerTableModel> model =
+      buildPeerModel(readPeerRows(client_), clientModel->filterRegExp());
+  model->setParent(this);
   return model.release();
 }
 

@@ -7,10 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegExp>
-#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include "peer_fetch.h"
+#include "peer_proxy.h"
+#include "status_line.h"
+#include "table_copy.h"
 
 namespace ui_statview {
 namespace {
@@ -19,10 +23,13 @@ constexpr int kRefreshIntervalMs = 2000;
 
 }  // namespace
 
-Window::Window() {
+Window::Window(netcat::JsonUDP& client)
+    : client_(client),
+      edgeName_(QStringLiteral("%1:%2").arg(QString::fromStdString(client.address)).arg(client.port)),
+      startedAt_(QDateTime::currentDateTime()) {
   // All search and sort state lives in the proxy, so it outlives the table
   // model that every refresh replaces.
-  clientModel = new QSortFilterProxyModel(this);
+  clientModel = new PeerProxy(this);
   clientModel->setDynamicSortFilter(true);
   clientModel->setFilterKeyColumn(-1);
 
@@ -33,6 +40,9 @@ Window::Window() {
   clientView->setAlternatingRowColors(true);
   clientView->setModel(clientModel);
   clientView->setSortingEnabled(true);
+  clientView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  new TableCopy(clientView);
+  livePalette_ = clientView->palette();
 
   filterPatternLineEdit = new QLineEdit(clientGroupBox);
   filterPatternLabel = new QLabel(QStringLiteral("&搜索:"), clientGroupBox);
@@ -40,15 +50,28 @@ Window::Window() {
 
   connect(filterPatternLineEdit, &QLineEdit::textChanged, this, &Window::filterRegExpChanged);
 
+  statusLabel = new StatusLine(clientGroupBox);
+  statusLabel->showWaiting(edgeName_);
+  // The counts follow the search as well as the refreshes.
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(clientModel, signal, this, &Window::updateStatusLine);
+  }
+  connect(clientModel, &QAbstractItemModel::modelReset, this, &Window::updateStatusLine);
+  connect(clientModel, &QAbstractItemModel::layoutChanged, this, &Window::updateStatusLine);
+
   auto* clientLayout = new QGridLayout;
   clientLayout->addWidget(clientView, 0, 0, 1, 3);
   clientLayout->addWidget(filterPatternLabel, 1, 0);
   clientLayout->addWidget(filterPatternLineEdit, 1, 1, 1, 2);
+  clientLayout->addWidget(statusLabel, 2, 0, 1, 3);
   clientGroupBox->setLayout(clientLayout);
+
+  fetch_ = new PeerFetch(client_, this);
+  connect(fetch_, &PeerFetch::ready, this, &Window::installFetched);
 
   // The first refresh comes one interval after start-up, never during it.
   updateTimer = new QTimer(this);
-  connect(updateTimer, &QTimer::timeout, this, &Window::updateClientModel);
+  connect(updateTimer, &QTimer::timeout, this, &Window::startRefresh);
   updateTimer->start(kRefreshIntervalMs);
 
   auto* mainLayout = new QVBoxLayout;
@@ -69,6 +92,10 @@ Window::Window() {
   clientView->sortByColumn(1, Qt::AscendingOrder);
   filterPatternLineEdit->setText(QString());
 }
+
+// The fetch (a child) is destroyed after this body, and waits for a worker
+// that is still out; nothing the worker touches is gone before that.
+Window::~Window() = default;
 
 void Window::filterRegExpChanged() {
   // An invalid pattern matches nothing, so no row shows until it is fixed.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "netcat.h"
 #include "query_support.h"
@@ -28,11 +29,12 @@ const std::vector<json> kEdges = {
                     "sockaddr": "198.51.100.20:50000", "desc": "nas", "purgeable": 1})"),
 };
 
-// Widths come from the values alone: "mode" and "desc" are cut to three.
+// Widths come from the values alone: "mode" is cut to three; "desc" is as
+// wide as the six terminal columns of its Chinese value.
 const char kEdgesTable[] =
-    "mod ip4addr      macaddr           sockaddr            des \n"
+    "mod ip4addr      macaddr           sockaddr            desc   \n"
     "p2p 10.0.0.2/24  02:00:00:00:00:02 192.0.2.7:7654      办公室 \n"
-    "pSp 10.0.0.10/24 02:00:00:00:00:0A 198.51.100.20:50000 nas \n"
+    "pSp 10.0.0.10/24 02:00:00:00:00:0A 198.51.100.20:50000 nas    \n"
     "\n";
 
 ScriptedEdge::Script rows_script(std::vector<json> rows) {
@@ -159,7 +161,7 @@ TEST(Query, HelpListing) {
             "\n"
             "edges        List the peers\n"
             "a_very_long_command Longer than twelve\n"
-            "日志           tab\\there\n"
+            "日志         tab\\there\n"
             "\n");
   EXPECT_EQ(request_texts(edge), std::vector<std::string>{"r 0 help"});
 }
@@ -193,7 +195,16 @@ TEST_P(QueryFailure, EndsWithStatusOneOnStderr) {
 const FailureCase kFailureCases[] = {
     {"error_reply", {"edges"},
      [](const Request& r) { return std::vector<Action>{send(reply(r.tag, "error", {{"error", "badauth"}}))}; },
-     "Error: badauth\n"},
+     "Error: badauth\n"
+     "The edge asks for its management password: give it with -k KEY or in the environment "
+     "variable TOLVEXA_KEY.\n"},
+    {"error_reply_without_a_hint", {"--raw", "edges"},
+     [](const Request& r) {
+       return std::vector<Action>{send(reply(r.tag, "begin")),
+                                  send(reply(r.tag, "error", {{"error", "busy"}})),
+                                  send(reply(r.tag, "end"))};
+     },
+     "Error: busy\n"},
     {"type_out_of_place", {"stats"},
      [](const Request& r) {
        return std::vector<Action>{send(reply(r.tag, "begin")), send(reply(r.tag, "event"))};
@@ -225,6 +236,8 @@ TEST(Query, TimeoutMessageGoesToStdout) {
   ASSERT_FALSE(o.out.empty());
   EXPECT_EQ(o.out.back(), '\n');
   EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "one line: " << o.out;
+  EXPECT_NE(o.out.find(" 127.0.0.1:" + std::to_string(edge.port()) + "\n"), std::string::npos)
+      << "names where it waited: " << o.out;
 }
 
 TEST(Query, NothingListeningIsASocketFailure) {
@@ -236,7 +249,14 @@ TEST(Query, NothingListeningIsASocketFailure) {
   const auto o = testing_support::run(cli_test::kQuery, {"-t", std::to_string(port), "edges"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
-  EXPECT_NE(o.err, "");
+  // Where it asked and the system's reason, then what to try.
+  const std::string first = "cannot reach the edge on 127.0.0.1:" + std::to_string(port) + ": ";
+  EXPECT_EQ(o.err.rfind(first, 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("refused"), std::string::npos) << o.err;
+  const std::size_t second = o.err.find('\n') + 1;
+  EXPECT_EQ(o.err.substr(second),
+            "The edge may not be running, or it may listen on another management port "
+            "(give that port with -t PORT).\n");
 }
 
 // Subscriptions print each event as JSON; they end only by a failure (here
@@ -309,10 +329,60 @@ const UsageCase kUsageCases[] = {
     {"port_not_an_integer", {"-t", "56x", "edges"}, "option -t/--mgmtport: invalid integer value '56x'"},
     {"value_missing", {"edges", "--orderby"}, "option --orderby needs a value"},
     {"value_given_to_a_flag", {"--sub=1", "x"}, "option --sub takes no value"},
+    // What would change the request's framing is refused before sending.
+    {"key_with_a_blank", {"-k", "pw verbose", "--write", "9"},
+     "key holds a blank; a key can hold neither blanks nor control characters"},
+    {"key_with_a_control_character", {"-k", "pw\x1b", "edges"},
+     "key holds the control character \\u001b; a key can hold neither blanks nor control characters"},
+    {"argument_with_a_line_break", {"--write", "verbose", "1\n2"},
+     "command line holds the control character \\n; a command and its arguments can hold no "
+     "control characters"},
+    {"command_with_the_c1_csi", {"\xc2\x9b" "2J"},
+     "command line holds the control character \\u009b; a command and its arguments can hold no "
+     "control characters"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QueryUsage, ::testing::ValuesIn(kUsageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --version is the only long option beginning with "v", so any beginning
+// of it will do; it needs no command.
+TEST(Query, VersionOnStdout) {
+  for (const char* flag : {"--version", "--v", "--vers"}) {
+    const auto o = testing_support::run(cli_test::kQuery, {flag});
+    EXPECT_EQ(o.status, 0) << flag;
+    EXPECT_EQ(o.out, "tolvexa-query " TOLVEXA_VERSION "\n") << flag;
+    EXPECT_EQ(o.err, "") << flag;
+  }
+}
+
+// TOLVEXA_KEY gives the key when -k does not; children inherit it. (putenv
+// is what POSIX and Windows share; it keeps the text, so the texts are
+// static. ctest runs these tests with TOLVEXA_KEY empty, which counts as
+// unset, and this test leaves it so.)
+TEST(Query, KeyFromTheEnvironmentUnlessGivenOnTheCommandLine) {
+  static char fromEnv[] = "TOLVEXA_KEY=from-env";
+  static char empty[] = "TOLVEXA_KEY=";
+  const struct {
+    char* environment;
+    std::vector<std::string> args;
+    const char* request;
+  } cases[] = {
+      {fromEnv, {"stats"}, "r 0:1:from-env stats"},
+      {fromEnv, {"-k", "given", "stats"}, "r 0:1:given stats"},
+      {fromEnv, {"--key=", "stats"}, "r 0:1: stats"},
+      {empty, {"stats"}, "r 0 stats"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    putenv(c.environment);
+    ScriptedEdge edge(rows_script({}));
+    const auto o = query(edge, c.args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(request_texts(edge), std::vector<std::string>{c.request});
+  }
+  putenv(empty);
+}
 
 TEST(Query, HelpOptionOnStdout) {
   for (const char* flag : {"-h", "--he"}) {
@@ -326,7 +396,7 @@ TEST(Query, HelpOptionOnStdout) {
           "Password for mgmt commands", "Also show raw internal data",
           "Force cmd to avoid any pretty printing", "Hint to a pretty printer on how to sort",
           "Make a read request (default)", "Make a write request (only to non prettyprinted cmds)",
-          "Make a subscribe request"}) {
+          "Make a subscribe request", "TOLVEXA_KEY"}) {
       EXPECT_NE(o.out.find(text), std::string::npos) << text;
     }
   }

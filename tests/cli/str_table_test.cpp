@@ -40,18 +40,26 @@ const TableCase kTableCases[] = {
      "c uptime  \n"
      "1 1234567 \n"
      "0      89 \n"},
-    // Widths count characters: 2-byte, 3-byte and 4-byte (beyond 16 bits)
-    // UTF-8; a header is cut by characters too.
-    {"widths_count_characters",
-     R"([{"désc": "café", "n": 1}, {"désc": "𝄞x", "n": 22}, {"désc": "日", "n": -3}])",
+    // Widths count terminal columns: wide and fullwidth characters take
+    // two, combining and zero-width ones none, whatever their UTF-8 length.
+    {"widths_count_terminal_columns",
+     R"([{"désc": "café", "n": 1}, {"désc": "e\u0301x", "n": 22}, {"désc": "𝄞x", "n": -3},
+         {"désc": "日本", "n": 4}, {"désc": "ＡＢ", "n": 5}, {"désc": "a\u200bb", "n": 6}])",
      {"désc", "n"}, std::nullopt,
      "désc n  \n"
      "café  1 \n"
-     "𝄞x   22 \n"
-     "日    -3 \n"},
-    {"header_cut_inside_multibyte_name", R"([{"日本語": "ab"}])", {"日本語"}, std::nullopt,
-     "日本 \n"
-     "ab \n"},
+     "e\u0301x   22 \n"
+     "𝄞x   -3 \n"
+     "日本  4 \n"
+     "ＡＢ  5 \n"
+     "a\u200bb    6 \n"},
+    // A header is cut by columns: a wide character that no longer fits is
+    // left out and a blank fills its column; an accent stays with its
+    // letter.
+    {"header_cut_by_columns", R"([{"日本語": "abc", "e\u0301tat": "x"}])", {"日本語", "e\u0301tat"},
+     std::nullopt,
+     "日  e\u0301 \n"
+     "abc x \n"},
     // A name with a control character keeps the header on one line.
     {"header_name_escaped", R"([{"a\nb": "xyz1"}])", {"a\nb"}, std::nullopt,
      "a\\nb \n"

@@ -1,7 +1,8 @@
 // Text tables over arbitrary rows and an arbitrary sort member. The input is
 // JSON: an object {"rows": [...], "columns": [...], "orderby": ...}, or just
 // an array of rows shown with every member name found in them. Every line
-// must come out, each as wide as the others, ending in a blank.
+// must come out, each as wide as the others on a terminal, ending in a
+// blank.
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (start < table.size()) {
     size_t nl = table.find('\n', start);
     if (nl == std::string::npos || nl == start || table[nl - 1] != ' ') std::abort();
-    size_t w = netcat::utf8::length(std::string_view(table).substr(start, nl - start));
+    size_t w = netcat::utf8::display_width(std::string_view(table).substr(start, nl - start));
     if (width == std::string::npos) width = w;
     if (w != width) std::abort();
     ++lines;

@@ -59,6 +59,44 @@ TEST(Client, RequestDatagramsCarryTypeOptionsAndCommandLine) {
   }
 }
 
+// A key with a blank would shift the request's fields ("pw verbose" would
+// send the command "verbose"); control characters would go out verbatim.
+// Such requests are refused before anything is sent, and take no tag.
+TEST(Client, KeysAndCommandLinesThatWouldBreakTheFramingAreRefused) {
+  struct Case {
+    std::optional<std::string> key;
+    std::string cmdline;
+    std::string message;
+  };
+  const std::string key_rule = "; a key can hold neither blanks nor control characters";
+  const std::string cmd_rule = "; a command and its arguments can hold no control characters";
+  const std::vector<Case> cases = {
+      {std::string("pw verbose"), "9", "key holds a blank" + key_rule},
+      {std::string("pw\t"), "edges", "key holds the control character \\t" + key_rule},
+      {std::string("pw\x7f"), "edges", "key holds the control character \\u007f" + key_rule},
+      {std::nullopt, "verbose 1\n2", "command line holds the control character \\n" + cmd_rule},
+      {std::nullopt, "x\x1b[2J", "command line holds the control character \\u001b" + cmd_rule},
+      {std::string("ok"), "x\xc2\x9b" "2J", "command line holds the control character \\u009b" + cmd_rule},
+  };
+  ScriptedEdge edge(echo);
+  JsonUDP client(edge.port());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmdline);
+    client.key = c.key;
+    try {
+      client.write(c.cmdline);
+      FAIL() << "sent";
+    } catch (const netcat::Failure& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  // Blanks in a command line, and any other character in a key, are fine.
+  client.key = "s3cr:t\xc3\xa9";
+  client.write("verbose 1 2");
+  EXPECT_EQ(edge.requests().size(), 1u);
+  EXPECT_EQ(edge.requests().back().text, "w 0:1:s3cr:t\xc3\xa9 verbose 1 2");
+}
+
 TEST(Client, TagsRunFrom0To999AndWrap) {
   JsonUDP client(1);
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(client._next_tag(), std::to_string(i));
@@ -104,7 +142,8 @@ TEST(Client, SilentEdgeTimesOutAsItsOwnKind) {
 }
 
 TEST(Client, StoppedEdgeFailsAtOnceWithTheSystemsReason) {
-  JsonUDP client(closed_port());
+  const int port = closed_port();
+  JsonUDP client(port);
   for (int i = 0; i < 3; ++i) {  // and again: the client stays usable
     auto start = Clock::now();
     try {
@@ -114,6 +153,8 @@ TEST(Client, StoppedEdgeFailsAtOnceWithTheSystemsReason) {
       FAIL() << "timed out instead of reporting the closed port";
     } catch (const netcat::SocketError& e) {
       EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("127.0.0.1:" + std::to_string(port)), std::string::npos)
+          << e.what();
     }
     EXPECT_LT(seconds_since(start), 0.5);
   }

@@ -189,3 +189,59 @@ TEST(Decode, AcceptsCharactersBeyondAscii) {
   auto r = netcat::decode_reply(R("7", "row", {{"desc", "\xe5\xae\xb6\xe9\x87\x8c \xf0\x9f\x96\xa5"}}));
   EXPECT_EQ(r.payload().at("desc"), "\xe5\xae\xb6\xe9\x87\x8c \xf0\x9f\x96\xa5");
 }
+
+// The reply timeout restarts only on what belongs to the answer: the
+// request's tag with any type but "replacing".
+TEST(Collect, ProgressCountsOnlyTheAnswersOwnDatagrams) {
+  int progress = 0;
+  std::deque<std::string> datagrams = {
+      R("6", "begin"),   R("7", "replacing"), json{{"_tag", "6"}}.dump(), R("7", "begin"),
+      Row("6", 1),       Row("7", 1),         R("8", "end"),              R("7", "error", {{"error", "x"}}),
+      R("7", "end")};
+  EXPECT_THROW(netcat::collect_reply(
+                   "7",
+                   [&] {
+                     auto d = datagrams.front();
+                     datagrams.pop_front();
+                     return d;
+                   },
+                   nullptr, [&] { ++progress; }),
+               netcat::ProtocolError);
+  EXPECT_EQ(progress, 4);  // begin, row, error, end
+}
+
+// Rows that keep coming fail once their bytes pass the limit; the limit
+// itself is still an answer.
+TEST(Collect, AnswerSizeLimit) {
+  const std::string base = Row("7", 0);
+  const std::string full = R("7", "row", {{"n", 0}, {"pad", std::string(1024 - base.size() - 9, 'x')}});
+  ASSERT_EQ(full.size(), 1024u);
+  const std::size_t rows_at_limit = netcat::kMaxAnswerBytes / full.size();
+  ASSERT_EQ(rows_at_limit * full.size(), netcat::kMaxAnswerBytes);
+
+  for (bool one_more : {false, true}) {
+    SCOPED_TRACE(one_more ? "one row past the limit" : "rows up to the limit");
+    std::size_t sent = 0;
+    auto next = [&]() -> std::string {
+      ++sent;
+      if (sent == 1) return R("7", "begin");
+      if (sent <= 1 + rows_at_limit) return full;
+      if (one_more && sent == 2 + rows_at_limit) return Row("7", 1);
+      return R("7", "end");
+    };
+    if (!one_more) {
+      EXPECT_EQ(netcat::collect_reply("7", next).rows.size(), rows_at_limit);
+      continue;
+    }
+    try {
+      netcat::collect_reply("7", next);
+      FAIL() << "an answer past the limit was accepted";
+    } catch (const netcat::ProtocolError& e) {
+      EXPECT_NE(std::string(e.what()).find("passed the 64 MiB"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(std::to_string(rows_at_limit) + " rows"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(sent, 2 + rows_at_limit) << "nothing is asked for after the limit";
+  }
+}

@@ -221,7 +221,8 @@ TEST(EdgeSimCommands, KeyIsRequiredAndNeverLogged) {
     netcat::JsonUDP client(sim.port());
     client.key = c.key;
     const std::string failure = failure_of([&] { client.read("edges"); });
-    EXPECT_EQ(failure, c.accepted ? "" : "Error: badauth") << c.key.value_or("(none)");
+    EXPECT_EQ(failure.substr(0, failure.find('\n')), c.accepted ? "" : "Error: badauth")
+        << c.key.value_or("(none)");
   }
   const std::string log = sim.process().err();
   EXPECT_THAT(log, HasSubstr("edges"));  // requests are logged ...
@@ -358,6 +359,27 @@ TEST(EdgeSimWire, EachFaultSwitchPutsItsDatagramsWhereItSays) {
   }
 }
 
+// Rows over and over without "end" until the client has gone; then the
+// next client is served.
+TEST(EdgeSimWire, EndlessRowsRepeatUntilTheClientHasGone) {
+  RunningSim sim({"--endless", "--peers", "3"});
+  for (const std::string tag : {"1", "2"}) {
+    netcat::detail::UdpSocket client;
+    client.set_receive_timeout_ms(2000);
+    client.send_to("127.0.0.1", sim.port(), "r " + tag + " edges");
+    std::vector<std::string> shape;
+    for (int i = 0; i < 8; ++i) {
+      const json j = json::parse(client.receive().bytes);
+      shape.push_back(j["_tag"].get<std::string>() + ":" + j["_type"].get<std::string>() +
+                      (j.contains("desc") ? "=" + j["desc"].get<std::string>() : ""));
+    }
+    const std::string r = tag + ":row=";
+    EXPECT_EQ(shape, (std::vector<std::string>{tag + ":begin", r + "laptop-1", r + "desktop-2",
+                                               r + "nas-3", r + "laptop-1", r + "desktop-2",
+                                               r + "nas-3", r + "laptop-1"}));
+  }
+}
+
 TEST(EdgeSimWire, SeededDropIsRepeatableAndLosesSome) {
   std::string shapes[2];
   for (std::string& shape : shapes) {
@@ -401,6 +423,9 @@ TEST(EdgeSimCommandLine, BadOptionsExitWithStatusTwoAndAHint) {
       {{"--drop", "half"}, "--drop needs a number"},
       {{"--silent=yes"}, "--silent takes no value"},
       {{"--peers", "5", "--rows-file", "x.json"}, "cannot be used together"},
+      // Long options are taken by their whole names only, so --version
+      // makes no beginning of --verbose ambiguous.
+      {{"--ver"}, "unknown option '--ver'"},
   };
   for (const Case& c : cases) {
     const Outcome f = run_sim(c.args);
@@ -418,6 +443,13 @@ TEST(EdgeSimCommandLine, HelpPrintsUsageAndSucceeds) {
                              "--chaos", "--event-interval-ms N", "--verbose"}) {
     EXPECT_THAT(f.out, HasSubstr(option));
   }
+}
+
+TEST(EdgeSimCommandLine, VersionPrintsNameAndVersion) {
+  const Outcome f = run_sim({"--version"});
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.out, "tolvexa-edge-sim " TOLVEXA_VERSION "\n");
+  EXPECT_EQ(f.err, "");
 }
 
 TEST(EdgeSimCommandLine, UnusableRowsFilesAreRefused) {

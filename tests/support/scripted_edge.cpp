@@ -1,6 +1,7 @@
 #include "scripted_edge.h"
 
 #include <chrono>
+#include <optional>
 
 #include "netcat.h"
 
@@ -26,6 +27,26 @@ std::vector<Action> answer(const std::string& tag, const std::vector<nlohmann::j
   std::vector<Action> out{send(reply(tag, "begin"))};
   for (const auto& r : rows) out.push_back(send(reply(tag, "row", r)));
   out.push_back(send(reply(tag, "end")));
+  return out;
+}
+
+Action send_forever(std::string bytes) {
+  Action a{std::move(bytes)};
+  a.repeat = true;
+  return a;
+}
+
+Action foreign(Action a) {
+  a.foreign = true;
+  return a;
+}
+
+std::vector<Action> every(int ms, Action a, int times) {
+  std::vector<Action> out;
+  for (int i = 0; i < times; ++i) {
+    out.push_back(pause(ms));
+    out.push_back(a);
+  }
   return out;
 }
 
@@ -63,12 +84,18 @@ std::vector<Request> ScriptedEdge::requests() const {
 }
 
 void ScriptedEdge::run() {
+  std::optional<netcat::detail::Datagram> next;  // a request met while repeating
   while (!stop_) {
     netcat::detail::Datagram d;
-    try {
-      d = sock_.receive();
-    } catch (const netcat::Failure&) {
-      continue;  // timeout (to look at stop_) or a stray "port unreachable"
+    if (next) {
+      d = std::move(*next);
+      next.reset();
+    } else {
+      try {
+        d = sock_.receive();
+      } catch (const netcat::Failure&) {
+        continue;  // timeout (to look at stop_) or a stray "port unreachable"
+      }
     }
     Request req = parse_request(d.bytes);
     {
@@ -80,10 +107,17 @@ void ScriptedEdge::run() {
       if (a.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(a.delay_ms));
       if (a.skip) continue;
       try {
-        (a.foreign ? foreign_ : sock_).send_to(d.sender_address, d.sender_port, a.bytes);
+        do {
+          (a.foreign ? foreign_ : sock_).send_to(d.sender_address, d.sender_port, a.bytes);
+          if (a.repeat) {
+            netcat::detail::Datagram request;
+            if (sock_.try_receive(request)) next = std::move(request);
+          }
+        } while (a.repeat && !next && !stop_);
       } catch (const netcat::Failure&) {
         // the client may be gone already
       }
+      if (next) break;
     }
   }
 }

@@ -29,6 +29,9 @@ struct Action {
   int delay_ms = 0;      // pause before sending
   bool foreign = false;  // send from another socket (another port)
   bool skip = false;     // send nothing (a pure delay)
+  // Send it again and again until the edge stops, the client has gone or
+  // another request comes (which ends this script).
+  bool repeat = false;
 };
 
 // A reply datagram: {"_tag": tag, "_type": type} merged with extra.
@@ -37,6 +40,11 @@ std::string reply(const std::string& tag, const std::string& type,
 // Shorthands for Action lists.
 Action send(std::string bytes);
 Action pause(int ms);
+Action send_forever(std::string bytes);
+// The same action from another socket (another port) than the edge's.
+Action foreign(Action a);
+// times copies of a, each after a pause of ms.
+std::vector<Action> every(int ms, Action a, int times);
 // "begin", one "row" per element of rows, "end".
 std::vector<Action> answer(const std::string& tag, const std::vector<nlohmann::json>& rows);
 

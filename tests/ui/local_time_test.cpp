@@ -1,11 +1,14 @@
 // The refresh formats times through a cache of UTC offsets per day; it must
-// give exactly Qt's own local text, across daylight-saving changes too.
+// give exactly Qt's own local text, across daylight-saving changes too, and
+// keep "last_seen" to one range in every time zone.
 #include <QDateTime>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "qstring_print.h"
 
 #include "ui_statview/local_time_text.h"
+#include "ui_statview/peer_cells.h"
 
 namespace {
 
@@ -47,6 +50,31 @@ TEST(LocalTime, SameTextAsQtAcrossDaylightSavingChanges) {
     for (qint64 s : seconds) {
       ASSERT_EQ(text.format(s * 1000), qtText(s * 1000)) << s;
       ASSERT_EQ(text.format(s * 1000 + 999), qtText(s * 1000 + 999)) << s << ".999";
+    }
+  }
+}
+
+// One range of "last_seen" for every time zone: its ends show with a
+// four-digit year from UTC-12 to UTC+14, and what lies outside is refused
+// everywhere, never converted past the range of the milliseconds.
+TEST(LocalTime, LastSeenRangeIsTheSameInEveryZone) {
+  using nlohmann::json;
+  const QRegularExpression form(R"(^(0001|9999)-\d\d-\d\d \d\d:\d\d:\d\d$)");
+  const std::vector<json> inside = {-62135510400, 253402214399, 253402214399.999, -62135510399.999};
+  const std::vector<json> outside = {-62135510401,     -62135510400.001,           253402214400,
+                                     9223372036854775, 9223372036854775.0,         1e300,
+                                     -1e300,           -9223372036854775807 - 1, 18446744073709551615u};
+  for (const char* tz : {"<-12>12", "<+14>-14", "UTC0", "CST-8", "CET-1CEST,M3.5.0,M10.5.0/3",
+                         "NST3:30NDT,M3.2.0/2,M11.1.0/2"}) {
+    SCOPED_TRACE(tz);
+    ZoneScope zone(tz);
+    ui_statview::LocalTimeText times;
+    for (const json& s : inside) {
+      const QString text = ui_statview::lastSeenText(s, times);
+      EXPECT_TRUE(form.match(text).hasMatch()) << s.dump() << " shows " << text.toStdString();
+    }
+    for (const json& s : outside) {
+      EXPECT_THROW(ui_statview::lastSeenText(s, times), netcat::ProtocolError) << s.dump();
     }
   }
 }

@@ -1,5 +1,7 @@
 // The refresh: the table built from the edge's answer, its order and cell
 // texts, the failure path, and the model that each refresh replaces.
+#include <chrono>
+
 #include <QPointer>
 
 #include "ui_fixture.h"
@@ -77,10 +79,11 @@ TEST_F(Refresh, CellTextsAndLocalTimes) {
   EXPECT_EQ(modelColumn(m, 5),
             QStringList({"1970-01-01 08:00:00", "1970-01-01 08:00:00", "", "1970-01-01 08:00:01",
                          "1970-01-01 07:59:59", "2023-11-15 06:13:20", "1970-01-01 08:00:00"}));
-  // Standard items: enabled, selectable, editable.
-  EXPECT_EQ(m->flags(m->index(0, 0)),
-            Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
-                Qt::ItemIsDropEnabled);
+  // Standard items, but read-only: the next refresh would throw an edit away.
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(m->flags(m->index(0, c)), Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                                            Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+  }
 }
 
 TEST_F(Refresh, AddDeviceInsertsAtTheTopAndMatchesWhatTheRefreshBuilds) {
@@ -113,7 +116,8 @@ TEST_F(Refresh, AddDeviceInsertsAtTheTopAndMatchesWhatTheRefreshBuilds) {
 
 // Each failure after a good refresh: the good rows, the model and the user's
 // column width stay, the partly built model is gone, the message names the
-// failure, and the next good refresh replaces the rows.
+// failure on standard error and in the status line, the rows are greyed,
+// and the next good refresh replaces the rows and clears the warning.
 TEST_F(Refresh, FailedRefreshKeepsTheEarlierTable) {
   auto rowWith = [](const char* member, json value) {
     json r = peer("bad", "p2p", "10.0.0.9/24", 0);
@@ -152,6 +156,13 @@ TEST_F(Refresh, FailedRefreshKeepsTheEarlierTable) {
        [](const Request& r) { return std::vector<Action>{send(reply(r.tag, "subscribe"))}; },
        "subscription"},
       {"no answer", [](const Request&) { return std::vector<Action>{}; }, ""},
+      {"rows that never end",
+       [](const Request& r) {
+         return std::vector<Action>{
+             send(reply(r.tag, "begin")),
+             testing_support::send_forever(reply(r.tag, "row", {{"desc", std::string(900, 'x')}}))};
+       },
+       "passed the 64 MiB"},
   };
 
   for (const Case& c : cases) {
@@ -169,12 +180,30 @@ TEST_F(Refresh, FailedRefreshKeepsTheEarlierTable) {
     EXPECT_EQ(shownColumn(window), QStringList({"two", "one"}));
     EXPECT_EQ(window.clientView->columnWidth(0), 300);
     EXPECT_EQ(ownedTableModels(window), 1) << "the partly built model is freed";
+    EXPECT_TRUE(window.statusLabel->isWarning());
+    EXPECT_TRUE(window.statusLabel->fullText().contains(QString::fromStdString(c.message)))
+        << window.statusLabel->fullText().toStdString();
+    EXPECT_TRUE(rowsLookGreyed(window));
 
     edge.answerRows({peer("three", "p2p", "10.0.0.3/24", 0)});
     EXPECT_EQ(captureStderr([&] { window.updateClientModel(); }), "");
     EXPECT_EQ(shownColumn(window), QStringList({"three"}));
-    EXPECT_EQ(window.clientView->columnWidth(0), 100);
+    EXPECT_EQ(window.clientView->columnWidth(0), 300);
+    EXPECT_FALSE(window.statusLabel->isWarning());
+    EXPECT_FALSE(rowsLookGreyed(window));
   }
+}
+
+// Replies that keep coming but belong to no current request do not hold
+// the window past the reply timeout.
+TEST_F(Refresh, RepliesToAnotherRequestDoNotHoldTheWindow) {
+  edge.setScript([](const Request& r) {
+    return testing_support::every(300, send(reply(r.tag + "0", "end")), 12);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const std::string err = captureStderr([&] { window.updateClientModel(); });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1600));
+  EXPECT_NE(err.find("timed out"), std::string::npos) << err;
 }
 
 TEST_F(Refresh, LateAnswerToAnAbandonedRefreshIsPassedOver) {
@@ -200,17 +229,19 @@ TEST_F(Refresh, LateAnswerToAnAbandonedRefreshIsPassedOver) {
 TEST_F(Refresh, ReplacedModelIsFreedAndWidthsAndColumnOrderOutliveRefreshes) {
   edge.answerRows({peer("A", "p2p", "10.0.0.1/24", 0)});
   window.updateClientModel();
-  const std::vector<int> widths = {100, 80, 150, 150, 180};
+  std::vector<int> widths = {100, 80, 150, 150, 180};
   for (int c = 0; c < 5; ++c) EXPECT_EQ(window.clientView->columnWidth(c), widths[c]) << c;
 
   QHeaderView* header = window.clientView->header();
   header->moveSection(0, 4);  // the user drags "设备名称" to the fifth place
-  window.clientView->setColumnWidth(2, 333);
+  window.clientView->setColumnWidth(2, 333);  // and widens the MAC column
+  widths[2] = 333;
 
   for (int i = 0; i < 20; ++i) {
     QPointer<QStandardItemModel> previous = tableModel(window);
     window.updateClientModel();
-    ASSERT_TRUE(previous.isNull()) << "refresh " << i;
+    // Freed on a worker thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previous.isNull(); }, 5000)) << "refresh " << i;
     ASSERT_EQ(ownedTableModels(window), 1);
   }
   EXPECT_EQ(header->visualIndex(0), 4);

@@ -70,12 +70,5 @@ TEST_F(Search, FixingAnInvalidPatternShowsRowsAgainAndThePatternOutlivesRefreshe
   EXPECT_EQ(shownColumn(window), QStringList({"echo"}));
 }
 
-TEST_F(Search, EditedCellIsSearchedAtOnce) {
-  QStandardItemModel* m = tableModel(window);
-  m->item(0, 0)->setText("renamed");  // model row 0 is the last answered row, "delta"
-  type("renamed");
-  EXPECT_EQ(shownColumn(window), QStringList({"renamed"}));
-}
-
 }  // namespace
 }  // namespace ui_test

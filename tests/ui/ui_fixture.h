@@ -1,7 +1,8 @@
-// Shared pieces of the window tests: a scripted edge on the shared client's
-// port, peer rows, and reading what the view shows.
+// Shared pieces of the window tests: a scripted edge on a free port with a
+// client aimed at it, peer rows, and reading what the view shows.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPoint>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -22,6 +24,7 @@
 #include "qstring_print.h"
 #include "scripted_edge.h"
 #include "ui_statview.h"
+#include "ui_statview/status_line.h"
 
 namespace ui_test {
 
@@ -39,11 +42,14 @@ inline json peer(const std::string& desc, const std::string& mode, const std::st
               {"last_sent_query", 0}};
 }
 
-// The edge on 127.0.0.1:5644, answering each request with the current
-// script; by default the rows set last with answerRows().
+// A stand-in edge on a free port of 127.0.0.1, answering each request with
+// the current script (by default the rows set last with answerRows()), and
+// the client a window under test reads it through.
 class Edge {
  public:
-  Edge() : edge_([this](const Request& r) { return respond(r); }, 5644) {}
+  Edge() : edge_([this](const Request& r) { return respond(r); }), client_(edge_.port()) {}
+
+  netcat::JsonUDP& client() { return client_; }
 
   void answerRows(std::vector<json> rows) {
     setScript([rows](const Request& r) { return testing_support::answer(r.tag, rows); });
@@ -53,6 +59,7 @@ class Edge {
     script_ = std::move(script);
   }
   std::size_t requestCount() const { return edge_.requests().size(); }
+  std::vector<Request> requests() const { return edge_.requests(); }
 
  private:
   std::vector<Action> respond(const Request& r) {
@@ -63,6 +70,7 @@ class Edge {
   std::mutex mu_;
   testing_support::ScriptedEdge::Script script_;
   testing_support::ScriptedEdge edge_;
+  netcat::JsonUDP client_;
 };
 
 // A window whose timer is stopped so that only the test triggers refreshes.
@@ -71,7 +79,7 @@ class WindowTest : public ::testing::Test {
   WindowTest() { window.updateTimer->stop(); }
 
   Edge edge;
-  ui_statview::Window window;
+  ui_statview::Window window{edge.client()};
 };
 
 // Runs fn and returns what it wrote to std::cerr.
@@ -98,6 +106,33 @@ inline QStandardItemModel* tableModel(const ui_statview::Window& w) {
 
 inline int ownedTableModels(const ui_statview::Window& w) {
   return w.findChildren<QStandardItemModel*>(QString(), Qt::FindDirectChildrenOnly).size();
+}
+
+// Whether the rows are drawn in the greyed text of a stale list.
+inline bool rowsLookGreyed(const ui_statview::Window& w) {
+  const QPalette& p = w.clientView->palette();
+  return p.color(QPalette::Active, QPalette::Text) == p.color(QPalette::Disabled, QPalette::Text);
+}
+
+// The middle of a cell on screen, in viewport coordinates.
+inline QPoint cellCenter(const ui_statview::Window& w, int viewRow, int column) {
+  return w.clientView->visualRect(w.clientView->model()->index(viewRow, column)).center();
+}
+
+// A click on a cell as a user makes it (Ctrl held adds to the selection).
+inline void clickCell(ui_statview::Window& w, int viewRow, int column,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                      Qt::MouseButton button = Qt::LeftButton) {
+  QTest::mouseClick(w.clientView->viewport(), button, modifiers, cellCenter(w, viewRow, column));
+}
+
+// The MAC texts of the selected rows, top to bottom.
+inline QStringList selectedMacs(const ui_statview::Window& w) {
+  QStringList out;
+  QModelIndexList rows = w.clientView->selectionModel()->selectedRows(2);
+  std::sort(rows.begin(), rows.end());
+  for (const QModelIndex& i : rows) out << i.data().toString();
+  return out;
 }
 
 // A left click in the middle of a header section, as a user makes it.

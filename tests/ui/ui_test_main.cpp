@@ -3,13 +3,10 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "netcat.h"
-
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // POSIX form (UTC+8, no daylight saving): needs no zone database.
   if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "CST-8");
-  netcat::ManagerRPC();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

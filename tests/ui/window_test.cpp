@@ -19,7 +19,7 @@ namespace {
 
 TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
   Edge edge;
-  ui_statview::Window w;
+  ui_statview::Window w(edge.client());
 
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Tolvexa Device Monitor"));
   EXPECT_EQ(w.size(), QSize(900, 450));
@@ -31,7 +31,7 @@ TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
   // Every field is owned by the window.
   for (QObject* o : std::initializer_list<QObject*>{w.clientModel, w.clientGroupBox, w.clientView,
                                                     w.filterPatternLineEdit, w.filterPatternLabel,
-                                                    w.updateTimer}) {
+                                                    w.statusLabel, w.updateTimer}) {
     QObject* p = o;
     while (p != nullptr && p != &w) p = p->parent();
     EXPECT_EQ(p, &w) << o->metaObject()->className();
@@ -67,7 +67,8 @@ TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
     int row, column, rowSpan, columnSpan;
   };
   for (const Cell& c : {Cell{w.clientView, 0, 0, 1, 3}, Cell{w.filterPatternLabel, 1, 0, 1, 1},
-                        Cell{w.filterPatternLineEdit, 1, 1, 1, 2}}) {
+                        Cell{w.filterPatternLineEdit, 1, 1, 1, 2},
+                        Cell{w.statusLabel, 2, 0, 1, 3}}) {
     int row, column, rowSpan, columnSpan;
     grid->getItemPosition(grid->indexOf(c.widget), &row, &column, &rowSpan, &columnSpan);
     EXPECT_EQ(std::vector<int>({row, column, rowSpan, columnSpan}),
@@ -83,12 +84,13 @@ TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
 }
 
 TEST(Construction, IconComesFromTheWorkingDirectoryOnly) {
+  Edge edge;
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QApplication::windowIcon().isNull());
 
   ASSERT_TRUE(QDir::setCurrent(QStringLiteral(TOLVEXA_RESOURCES_DIR)));
   {
-    ui_statview::Window w;
+    ui_statview::Window w(edge.client());
     const QList<QSize> sizes = w.windowIcon().availableSizes();
     for (int s : {16, 24, 32, 48, 256}) EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
     EXPECT_FALSE(w.windowIcon().pixmap(32, 32).isNull());
@@ -97,7 +99,7 @@ TEST(Construction, IconComesFromTheWorkingDirectoryOnly) {
   QTemporaryDir elsewhere;
   ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
   {
-    ui_statview::Window w;
+    ui_statview::Window w(edge.client());
     // No image of its own, so the platform shows its default icon.
     EXPECT_TRUE(w.windowIcon().availableSizes().isEmpty());
     EXPECT_TRUE(w.windowIcon().pixmap(32, 32).isNull());
@@ -118,12 +120,14 @@ TEST(Timer, RefreshesEveryIntervalAndRetriesAfterAFailure) {
     return testing_support::answer(r.tag, {peer("alpha", "p2p", "10.0.0.2/24", 0)});
   });
 
-  ui_statview::Window w;
+  ui_statview::Window w(edge.client());
   std::string err = captureStderr([&] {
     // Wide margins: a loaded machine may stall the event loop for a while.
     QTest::qWait(1500);
     EXPECT_EQ(edge.requestCount(), 0u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() == 1; }, 1500));
+    // The answer is installed, or its failure reported, once it is in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.statusLabel->isWarning(); }, 1500));
   });
   EXPECT_NE(err.find("tolvexa-monitor: refresh failed: Error: not ready"), std::string::npos)
       << err;

@@ -5,6 +5,7 @@ namespace edge_sim {
 FaultPlan fixed_plan(const Settings& s) {
   FaultPlan p;
   p.silent = s.silent;
+  p.endless = s.endless;
   p.error = s.error;
   p.late_copy = s.late_copy;
   p.replacing = s.replacing;
@@ -41,6 +42,7 @@ std::string fault_label(const FaultPlan& plan) {
   add(plan.error.has_value(), "error");
   add(plan.subscribe_instead, "subscribe");
   add(plan.partial, "partial");
+  add(plan.endless, "endless");
   add(plan.late_copy, "late-copy");
   add(plan.replacing > 0, "replacing");
   add(plan.oversize, "oversize");

@@ -19,6 +19,7 @@ struct FaultPlan {
   std::optional<std::string> error;  // replaces the answer with this error reply
   bool subscribe_instead = false;    // replaces the answer with "subscribe"
   bool partial = false;              // "begin" and some rows, then nothing
+  bool endless = false;              // "begin", then the rows over and over, never "end"
   bool late_copy = false;
   int replacing = 0;
   bool oversize = false;

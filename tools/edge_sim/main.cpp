@@ -36,6 +36,10 @@ int run(const std::vector<std::string>& args) {
     std::cout << edge_sim::usage_text() << std::flush;
     return 0;
   }
+  if (settings.version) {
+    std::cout << "tolvexa-edge-sim " TOLVEXA_VERSION << std::endl;
+    return 0;
+  }
   edge_sim::Server server(settings, initial_state(settings),
                           [](const std::string& line) { std::cerr << line << std::endl; });
   std::signal(SIGINT, on_signal);

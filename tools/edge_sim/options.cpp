@@ -67,6 +67,8 @@ const Option kOptions[] = {
      [](Settings& s, const Arg&) { s.verbose = true; }},
     {"help", 'h', nullptr, "print this help and exit",
      [](Settings& s, const Arg&) { s.help = true; }},
+    {"version", 0, nullptr, "print the version and exit",
+     [](Settings& s, const Arg&) { s.version = true; }},
 
     {nullptr, 0, nullptr, "Peers (default: a demo set of a dozen peers):", nullptr},
     {"peers", 0, "N", "answer \"edges\" with N generated peers (0 to 1000000)",
@@ -97,6 +99,9 @@ const Option kOptions[] = {
      [](Settings& s, const Arg&) { s.foreign = true; }},
     {"silent", 0, nullptr, "never answer",
      [](Settings& s, const Arg&) { s.silent = true; }},
+    {"endless", 0, nullptr, "send an answer's rows over and over, never \"end\", until the "
+                            "client's port closes (serving no one else meanwhile)",
+     [](Settings& s, const Arg&) { s.endless = true; }},
     {"chaos", 0, nullptr, "pick at random for each request: a normal answer, silence, an error, "
                           "a malformed, oversize, foreign or late copy first, a partial answer, "
                           "or \"subscribe\" instead of rows",

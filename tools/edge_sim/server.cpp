@@ -106,7 +106,11 @@ void Server::answer(const Endpoint& to, Answer a, FaultPlan plan) {
   if (plan.oversize) send(sock_, to, oversize_datagram(a.tag));
   if (plan.malformed) send(sock_, to, malformed_datagram(a.tag));
   if (plan.foreign) send_all(foreign_, to, a.datagrams);
-  send_all(sock_, to, a.datagrams);
+  if (plan.endless && a.kind == Answer::Kind::rows) {
+    send_endless(to, a.datagrams);
+  } else {
+    send_all(sock_, to, a.datagrams);
+  }
   previous_ = std::move(a.datagrams);
 }
 
@@ -157,6 +161,7 @@ bool Server::send(netcat::detail::UdpSocket& via, const Endpoint& to, const std:
     } catch (const netcat::SocketError& e) {
       // The first refusal may be a stale "port unreachable" of an earlier
       // client; only a second one is about this destination.
+      ++refusals_;
       via.clear_stale_errors();
       if (attempt == 1) {
         note(std::string("send failed: ") + e.what());
@@ -174,6 +179,23 @@ void Server::send_all(netcat::detail::UdpSocket& via, const Endpoint& to,
       std::this_thread::sleep_for(std::chrono::microseconds(settings_.row_delay_us));
     }
     if (!send(via, to, datagrams[i])) return;
+  }
+}
+
+void Server::send_endless(const Endpoint& to, const std::vector<std::string>& datagrams) {
+  // datagrams are "begin", the rows, "end"; without rows only "begin" goes.
+  if (!send(sock_, to, datagrams.front())) return;
+  // A send to a closed port succeeds, and the next one is refused; the
+  // retry after it succeeds again. Two refusals, one maybe stale, mean the
+  // client has gone.
+  const unsigned long refused_before = refusals_;
+  const size_t rows = datagrams.size() - 2;
+  for (size_t i = 0; rows > 0 && !stopping() && refusals_ - refused_before < 2;
+       i = (i + 1) % rows) {
+    if (settings_.row_delay_us > 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(settings_.row_delay_us));
+    }
+    if (!send(sock_, to, datagrams[1 + i])) return;
   }
 }
 

@@ -53,6 +53,9 @@ class Server {
   // on a stop request or a send the system refuses.
   void send_all(netcat::detail::UdpSocket& via, const Endpoint& to,
                 const std::vector<std::string>& datagrams);
+  // "begin", then the rows again and again until a stop request or the
+  // client has gone (the system refuses sends to its port).
+  void send_endless(const Endpoint& to, const std::vector<std::string>& datagrams);
   void note(const std::string& line) const {
     if (settings_.verbose) log_(line);
   }
@@ -69,6 +72,7 @@ class Server {
   std::vector<Subscriber> subscribers_;
   std::chrono::steady_clock::time_point next_event_;
   unsigned long events_sent_ = 0;
+  unsigned long refusals_ = 0;  // sends the system refused, stale ones included
   const volatile std::sig_atomic_t* stop_ = nullptr;
 };
 

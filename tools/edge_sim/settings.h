@@ -15,6 +15,7 @@ struct Settings {
   int event_interval_ms = 1000;
   bool verbose = false;
   bool help = false;
+  bool version = false;
 
   // Fault switches; each composes with the others.
   int delay_ms = 0;
@@ -28,6 +29,7 @@ struct Settings {
   bool malformed = false;
   bool foreign = false;
   bool silent = false;
+  bool endless = false;
   bool chaos = false;
 };
 

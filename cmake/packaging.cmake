@@ -1,0 +1,48 @@
+# The Debian package (scripts/package builds it with `cpack -G DEB`): every
+# installed file of the build, with dependencies read from the binaries.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tolvexa)
+set(CPACK_PACKAGE_VENDOR "Tolvexa")
+set(TOLVEXA_PACKAGE_MAINTAINER "Tolvexa developers <developers@tolvexa.example>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${TOLVEXA_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "monitor and query tool for the peers of a quorin edge")
+# The extended description; CPack puts the summary above it and indents it
+# as Debian's control file wants.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
+Every machine of a quorin peer-to-peer virtual network runs an edge daemon
+that answers management requests on UDP 127.0.0.1:5644. The programs of this
+package talk to that port.
+
+tolvexa-monitor opens a desktop window that lists the peers the local edge
+knows, refreshed every 2 seconds, searchable and sortable. tolvexa-query is
+the command-line tool for the same port: tables of peers and supernodes,
+JSON output of any other command, and read, write and subscribe requests.
+tolvexa-edge-sim simulates the edge's management port, for tests and
+demonstrations.")
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Dependencies from the libraries the binaries link (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+# Files are staged with DESTDIR under the configured prefix, so install
+# rules that write the prefix into a file (the desktop entry's Path=) see
+# the installed one, /usr, not the staging folder.
+set(CPACK_SET_DESTDIR ON)
+# Debian's documentation conventions, applied to the staged files: man
+# pages and the changelog compressed.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-staging.cmake)
+
+# The package's copyright file and changelog (Debian's format, which the
+# package tools read). The changelog's one entry is for this version, dated
+# when the build was configured (SOURCE_DATE_EPOCH, when set, fixes it).
+if(NOT WIN32)
+  string(TIMESTAMP TOLVEXA_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${PROJECT_BINARY_DIR}/changelog
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+include(CPack)

@@ -1,0 +1,138 @@
+#include "options.h"
+
+#include <algorithm>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+namespace monitor {
+namespace {
+
+const char kProgram[] = "tolvexa-monitor";
+
+struct OptionDef {
+  const char* letter;  // nullptr: long name only
+  const char* name;
+  const char* value;   // name of the value in the help, nullptr for a flag
+  const char* help;
+};
+
+const OptionDef kHelp{"h", "help", nullptr, "show this help message and exit"};
+const OptionDef kVersion{nullptr, "version", nullptr, "show the version and exit"};
+const OptionDef kPort{"t", "mgmtport", "PORT", "Management Port (default=5644)"};
+const OptionDef kKey{"k", "key", "KEY", "Password for mgmt commands"};
+
+// One table drives the parser and the help text.
+const OptionDef* const kOptions[] = {&kHelp, &kVersion, &kPort, &kKey};
+
+// The toolkit's documented command-line options, which it reads itself from
+// the same command line: known here only so that they are no usage error.
+struct ToolkitOption {
+  const char* name;
+  bool takesValue;
+};
+const ToolkitOption kToolkitOptions[] = {
+    {"platform", true},   {"platformpluginpath", true}, {"platformtheme", true},
+    {"plugin", true},     {"qmljsdebugger", true},      {"qwindowgeometry", true},
+    {"qwindowicon", true}, {"qwindowtitle", true},      {"session", true},
+    {"display", true},    {"geometry", true},           {"style", true},
+    {"stylesheet", true}, {"reverse", false},           {"widgetcount", false},
+    {"nograb", false},    {"dograb", false},            {"sync", false},
+};
+
+QStringList namesOf(const OptionDef& o) {
+  QStringList names;
+  if (o.letter) names << QString::fromLatin1(o.letter);
+  names << QString::fromLatin1(o.name);
+  return names;
+}
+
+// "-t/--mgmtport": how messages name an option.
+std::string label(const OptionDef& o) {
+  return (o.letter ? std::string("-") + o.letter + "/" : std::string()) + "--" + o.name;
+}
+
+QString nameOf(const OptionDef& o) { return QString::fromLatin1(o.name); }
+
+// Decimal digits only (no sign, no blanks), 1 to 65535.
+int parsePort(const QString& text) {
+  int port = 0;
+  bool ok = !text.isEmpty() && text.size() <= 5;
+  for (int i = 0; ok && i < text.size(); ++i) {
+    ok = text[i] >= u'0' && text[i] <= u'9';
+    port = port * 10 + (text[i].unicode() - u'0');
+  }
+  if (!ok || port < 1 || port > 65535) {
+    throw UsageError("option " + label(kPort) + ": '" + text.toStdString() +
+                     "' is not a UDP port (1 to 65535)");
+  }
+  return port;
+}
+
+}  // namespace
+
+Options parseOptions(const QStringList& arguments,
+                     const std::optional<std::string>& environmentKey) {
+  QCommandLineParser parser;
+  // The toolkit's options are single-dash words ("-platform"); read that
+  // way, "-t" and "-k" are still the one-letter options.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  for (const OptionDef* o : kOptions) {
+    parser.addOption(QCommandLineOption(namesOf(*o), QString(),
+                                        o->value ? QString::fromLatin1(o->value) : QString()));
+  }
+  for (const ToolkitOption& t : kToolkitOptions) {
+    QCommandLineOption option(QString::fromLatin1(t.name), QString(),
+                              t.takesValue ? QStringLiteral("value") : QString());
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+  if (!parser.parse(arguments)) throw UsageError(parser.errorText().toStdString());
+  if (!parser.positionalArguments().isEmpty()) {
+    throw UsageError("unexpected argument '" + parser.positionalArguments().first().toStdString() +
+                     "'");
+  }
+
+  Options options;
+  if (parser.isSet(nameOf(kHelp))) {
+    options.action = Options::Action::help;
+    return options;
+  }
+  if (parser.isSet(nameOf(kVersion))) {
+    options.action = Options::Action::version;
+    return options;
+  }
+  if (parser.isSet(nameOf(kPort))) options.port = parsePort(parser.value(nameOf(kPort)));
+  // The key travels as the bytes it was given as, like tolvexa-query's.
+  options.key = parser.isSet(nameOf(kKey))
+                    ? std::optional<std::string>(parser.value(nameOf(kKey)).toLocal8Bit().toStdString())
+                    : environmentKey;
+  return options;
+}
+
+std::string usageText() {
+  return std::string("usage: ") + kProgram + " [-h] [--version] [-t PORT] [-k KEY] [Qt options]\n";
+}
+
+std::string helpText() {
+  std::string out = usageText();
+  out += "\nWatch the peers of the running local quorin edge\n\noptions:\n";
+  for (const OptionDef* o : kOptions) {
+    std::string left = "  ";
+    if (o->letter) left += std::string("-") + o->letter + ", ";
+    left += std::string("--") + o->name;
+    if (o->value) left += std::string(" ") + o->value;
+    left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
+    out += left + o->help + "\n";
+  }
+  out +=
+      "\nThe toolkit's own options (-platform, -style, ...) are accepted too.\n"
+      "\nenvironment:\n"
+      "  TOLVEXA_KEY           the password when -k is not given; unlike a command\n"
+      "                        line, other local users cannot read it\n";
+  return out;
+}
+
+std::string versionText() { return std::string(kProgram) + " " + TOLVEXA_VERSION + "\n"; }
+
+}  // namespace monitor

@@ -1,0 +1,52 @@
+#include "peer_fetch.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "peer_model.h"
+
+namespace ui_statview {
+
+PeerFetch::PeerFetch(netcat::JsonUDP& client, QObject* parent) : QObject(parent), client_(client) {
+  connect(&watcher_, &QFutureWatcher<void>::finished, this, &PeerFetch::watcherFinished);
+}
+
+PeerFetch::~PeerFetch() { future_.waitForFinished(); }
+
+bool PeerFetch::start(const QRegExp& search) {
+  if (busy_) return false;
+  busy_ = true;
+  result_ = Result{};
+  future_ = QtConcurrent::run([this, search] { run(search); });
+  watcher_.setFuture(future_);
+  return true;
+}
+
+PeerFetch::Result PeerFetch::take() {
+  Q_ASSERT(busy_);
+  future_.waitForFinished();
+  busy_ = false;
+  return std::move(result_);
+}
+
+void PeerFetch::run(const QRegExp& search) {
+  // Runs on a worker thread. The model is built here too, then handed to
+  // the UI thread, which only installs it.
+  try {
+    result_.model = buildPeerModel(readPeerRows(client_), search);
+    result_.model->moveToThread(QCoreApplication::instance()->thread());
+  } catch (const std::exception& e) {
+    result_.model.reset();
+    result_.error = QString::fromUtf8(e.what());
+  }
+}
+
+void PeerFetch::watcherFinished() {
+  // A direct take() may have collected this fetch already, and a newer one
+  // may be out by the time the signal arrives: only a finished fetch that
+  // is still uncollected is announced.
+  if (busy_ && future_.isFinished()) emit ready();
+}
+
+}  // namespace ui_statview

@@ -1,0 +1,75 @@
+// The peer table model built from the edge's answer: the six columns of
+// text, plus what the window reads from a cell beyond its text.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <QRegExp>
+#include <QStandardItemModel>
+#include <QStringList>
+
+#include "netcat.h"
+#include "peer_cells.h"
+
+namespace ui_statview {
+
+// Column 5 items hold the peer's "last_seen" here, in whole seconds since
+// the epoch (absent when the edge sent null), for the age in the tooltip.
+constexpr int kLastSeenRole = Qt::UserRole + 1;
+
+// Columns the window reads by meaning.
+constexpr int kMacColumn = 2;
+constexpr int kIpColumn = 3;
+constexpr int kSockaddrColumn = 4;
+constexpr int kLastSeenColumn = 5;
+
+// The peer table: standard items, plus what the proxy would otherwise work
+// out on the UI thread, worked out by the thread that built the table: each
+// row's rank in every column's sort order, and which rows a search pattern
+// shows. The proxy then sorts and filters 10,000 rows without reading a
+// cell. Any change to the model drops both (the proxy then reads the cells).
+class PeerTableModel : public QStandardItemModel {
+  Q_OBJECT
+
+ public:
+  explicit PeerTableModel(QObject* parent = nullptr);
+
+  // Ranks the rows now in the model; rows whose cells sort as equal
+  // (CellKey) get the same rank.
+  void computeSortRanks();
+  bool hasSortRanks() const { return !ranks_[0].empty(); }
+  int sortRank(int column, int row) const { return ranks_[column][row]; }
+
+  // Notes which rows search shows: those with a cell whose text it matches
+  // somewhere, as the proxy's filter on every column does.
+  void computeSearch(const QRegExp& search);
+  // Whether the rows shown for search are known, and then each row's.
+  bool knowsSearch(const QRegExp& search) const { return searchKnown_ && search == search_; }
+  bool shownBySearch(int row) const { return shown_[row]; }
+
+ private:
+  void forgetDerived();
+
+  std::array<std::vector<int>, kPeerColumns> ranks_;
+  bool searchKnown_ = false;
+  QRegExp search_;
+  std::vector<bool> shown_;
+};
+
+QStringList peerHeaderLabels();
+
+// The edge's peer list through client; throws netcat::Failure on any
+// failure, a subscription instead of rows included.
+netcat::Rows readPeerRows(netcat::JsonUDP& client);
+
+// A fresh model without parent: one row per answer row, in reverse order of
+// the answer, with its ranks and the rows search shows. Every row is
+// checked before any item exists, so a failure (netcat::ProtocolError
+// naming the first bad row) leaves nothing behind. Safe to call on any
+// thread; the model belongs to the calling thread.
+std::unique_ptr<PeerTableModel> buildPeerModel(const netcat::Rows& rows,
+                                               const QRegExp& search = QRegExp());
+
+}  // namespace ui_statview

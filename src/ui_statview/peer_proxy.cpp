@@ -1,0 +1,111 @@
+#include "peer_proxy.h"
+
+#include <QDateTime>
+
+#include "peer_model.h"
+
+namespace ui_statview {
+namespace {
+
+// Reads 1 to maxDigits decimal digits at text[pos] into value, which must
+// not exceed max; advances pos. A dozen lines, where Qt's own address class
+// lives in QtNetwork, which the window does not otherwise need.
+bool readNumber(const QString& text, int& pos, int maxDigits, quint32 max, quint32& value) {
+  value = 0;
+  int digits = 0;
+  while (pos < text.size() && digits < maxDigits && text[pos] >= u'0' && text[pos] <= u'9') {
+    value = value * 10 + (text[pos].unicode() - u'0');
+    ++pos;
+    ++digits;
+  }
+  return digits > 0 && value <= max && (pos == text.size() || !text[pos].isDigit());
+}
+
+// A dotted IPv4 address at the start of text, followed by separator and a
+// number of 1 to maxDigits digits up to max, ending the text.
+std::optional<quint64> addressThen(const QString& text, QChar separator, int maxDigits,
+                                   quint32 max, int suffixBits) {
+  int pos = 0;
+  quint64 address = 0;
+  quint32 part = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0 && (pos >= text.size() || text[pos++] != u'.')) return std::nullopt;
+    if (!readNumber(text, pos, 3, 255, part)) return std::nullopt;
+    address = (address << 8) | part;
+  }
+  if (pos >= text.size() || text[pos++] != separator) return std::nullopt;
+  if (!readNumber(text, pos, maxDigits, max, part) || pos != text.size()) return std::nullopt;
+  return (address << suffixBits) | part;
+}
+
+}  // namespace
+
+std::optional<quint64> ipSortKey(const QString& text) {
+  return addressThen(text, u'/', 2, 32, 8);
+}
+
+std::optional<quint64> sockaddrSortKey(const QString& text) {
+  return addressThen(text, u':', 5, 65535, 16);
+}
+
+CellKey::CellKey(int column, const QString& cellText) : text(cellText) {
+  if (column == kIpColumn) address = ipSortKey(text);
+  if (column == kSockaddrColumn) address = sockaddrSortKey(text);
+}
+
+bool CellKey::operator<(const CellKey& other) const {
+  if (address && other.address) return *address < *other.address;
+  if (address || other.address) return address.has_value();
+  return QString::compare(text, other.text, Qt::CaseSensitive) < 0;
+}
+
+QString ageText(qint64 seconds) {
+  struct Unit {
+    qint64 seconds;
+    const char16_t* name;
+  };
+  static const Unit units[] = {{86400, u"天"}, {3600, u"小时"}, {60, u"分钟"}, {1, u"秒"}};
+  seconds = qMax<qint64>(seconds, 0);
+  const Unit* unit = &units[3];
+  for (const Unit& u : units) {
+    if (seconds >= u.seconds) {
+      unit = &u;
+      break;
+    }
+  }
+  return QStringLiteral("%1 %2前").arg(seconds / unit->seconds).arg(QString::fromUtf16(unit->name));
+}
+
+QVariant PeerProxy::data(const QModelIndex& index, int role) const {
+  if (role == Qt::ToolTipRole && index.column() == kLastSeenColumn) {
+    const QVariant lastSeen = QSortFilterProxyModel::data(index, kLastSeenRole);
+    if (!lastSeen.isValid()) return {};
+    return ageText(QDateTime::currentSecsSinceEpoch() - lastSeen.toLongLong());
+  }
+  return QSortFilterProxyModel::data(index, role);
+}
+
+bool PeerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+  const auto* table = qobject_cast<const PeerTableModel*>(sourceModel());
+  if (table != nullptr && filterKeyColumn() == -1 && filterRole() == Qt::DisplayRole &&
+      table->knowsSearch(filterRegExp())) {
+    return table->shownBySearch(sourceRow);
+  }
+  return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+}
+
+bool PeerProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  const int column = left.column();
+  // The ranks follow the window's settings: display text, case-sensitive,
+  // not locale-aware.
+  const bool windowSettings = sortRole() == Qt::DisplayRole &&
+                              sortCaseSensitivity() == Qt::CaseSensitive && !isSortLocaleAware();
+  const auto* table = qobject_cast<const PeerTableModel*>(sourceModel());
+  if (windowSettings && table != nullptr && table->hasSortRanks()) {
+    return table->sortRank(column, left.row()) < table->sortRank(column, right.row());
+  }
+  if (!windowSettings) return QSortFilterProxyModel::lessThan(left, right);
+  return CellKey(column, left.data().toString()) < CellKey(column, right.data().toString());
+}
+
+}  // namespace ui_statview

@@ -1,0 +1,52 @@
+// The sort/filter proxy between the peer table and its view: address
+// columns sort by value, and the last-seen cell's tooltip tells its age.
+#pragma once
+
+#include <optional>
+
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QtGlobal>
+
+namespace ui_statview {
+
+// Sort keys of the address columns: "a.b.c.d/len" as address then prefix
+// length, "a.b.c.d:port" as address then port (dotted decimal, each part
+// in range). Any other text has no key.
+std::optional<quint64> ipSortKey(const QString& text);
+std::optional<quint64> sockaddrSortKey(const QString& text);
+
+// Where a cell's text sorts in its column: address columns by their sort
+// key, before every text without one; texts by their UTF-16 code units,
+// case-sensitive (the proxy's settings). Equal keys are equal, whatever
+// their texts, so a stable sort keeps such rows in model order.
+struct CellKey {
+  std::optional<quint64> address;
+  QString text;
+
+  CellKey(int column, const QString& text);
+  bool operator<(const CellKey& other) const;
+};
+
+// "N 秒前", "N 分钟前", "N 小时前" or "N 天前": an age in its largest whole
+// unit. A negative age (a peer's clock ahead of ours) counts as 0.
+QString ageText(qint64 seconds);
+
+class PeerProxy : public QSortFilterProxyModel {
+  Q_OBJECT
+
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+ protected:
+  // The base class's test, read from a PeerTableModel that knows the
+  // current pattern's rows.
+  bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+  // As CellKey orders, from the ranks a PeerTableModel carries when it has
+  // them (no cell is read then), else from the cells' texts.
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+};
+
+}  // namespace ui_statview

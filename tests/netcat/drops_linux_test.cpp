@@ -1,0 +1,91 @@
+// Datagrams the system drops for want of receive buffer fail the call
+// instead of leaving a short list (Linux counts them). A receive buffer with
+// room for a few datagrams and a consumer that stalls at its first row make
+// the drops certain.
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "netcat.h"
+#include "receive_buffer.h"
+#include "scripted_edge.h"
+
+using namespace testing_support;
+using netcat::JsonUDP;
+using nlohmann::json;
+
+namespace {
+
+// "begin", n rows back to back, then "end" after end_after_ms.
+std::vector<Action> burst(const std::string& tag, int n, int end_after_ms) {
+  std::vector<Action> acts{send(reply(tag, "begin"))};
+  for (int i = 0; i < n; ++i) acts.push_back(send(reply(tag, "row", {{"n", i}})));
+  if (end_after_ms > 0) acts.push_back(pause(end_after_ms));
+  acts.push_back(send(reply(tag, "end")));
+  return acts;
+}
+
+// A client with the smallest receive buffer the system grants, whose debug
+// sink sleeps at the first row of each answer while the edge sends the rest.
+void starve(JsonUDP& client) {
+  netcat::limit_receive_buffer(client, 1);
+  client.debug = true;
+  client.debug_sink = [](const std::string& line) {
+    if (line.find("\"n\":0") != std::string::npos) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  };
+}
+
+std::string dropped_failure(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const netcat::DatagramsDropped& e) {
+    return e.what();
+  } catch (const netcat::Failure& e) {
+    return std::string("another failure: ") + e.what();
+  }
+  return "no failure";
+}
+
+}  // namespace
+
+TEST(Drops, AReadIsAskedAgainThenFailsNamingTheBufferAndTheLimit) {
+  ScriptedEdge edge([](const Request& r) { return burst(r.tag, 300, 300); });
+  JsonUDP client(edge.port());
+  starve(client);
+  const std::string message = dropped_failure([&] { client.read("edges"); });
+  EXPECT_NE(message.find("3 attempts failed"), std::string::npos) << message;
+  EXPECT_NE(message.find("dropped"), std::string::npos) << message;
+  EXPECT_NE(message.find("rows may be missing"), std::string::npos) << message;
+  const std::string granted = std::to_string(netcat::receive_buffer_bytes(client)) + " bytes";
+  EXPECT_NE(message.find(granted), std::string::npos) << message;
+  EXPECT_NE(message.find("net.core.rmem_max"), std::string::npos) << message;
+  ASSERT_EQ(edge.requests().size(), 3u);
+  EXPECT_EQ(edge.requests()[2].text, "r 2 edges");
+}
+
+// A write or a subscription is sent once only. An answer whose "end" was
+// dropped too fails for the drops, not as a timeout.
+TEST(Drops, WritesAreNotRepeatedAndALostEndIsNoTimeout) {
+  ScriptedEdge edge([](const Request& r) { return burst(r.tag, 300, 0); });
+  JsonUDP client(edge.port());
+  starve(client);
+  const std::string message = dropped_failure([&] { client.write("verbose 1"); });
+  EXPECT_EQ(message.find("the system dropped"), 0u) << message;
+  EXPECT_EQ(edge.requests().size(), 1u);
+}
+
+TEST(Drops, EventsLostWhileTheSubscriberWasBusy) {
+  ScriptedEdge edge([](const Request& r) {
+    std::vector<Action> acts{send(reply(r.tag, "subscribe")), pause(100)};
+    for (int i = 0; i < 300; ++i) acts.push_back(send(reply(r.tag, "event", {{"n", i}})));
+    return acts;
+  });
+  JsonUDP client(edge.port());
+  netcat::limit_receive_buffer(client, 1);
+  ASSERT_TRUE(client.sub("peer").subscribed);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(dropped_failure([&] { client.readevent(); }).find("the system dropped"), 0u);
+}

@@ -1,0 +1,93 @@
+// A refresh keeps what the user did: the selected peers, the current cell,
+// the scroll position and the column widths; and cells cannot be edited.
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include "ui_fixture.h"
+
+namespace ui_test {
+namespace {
+
+class KeepsUser : public WindowTest {
+ protected:
+  KeepsUser() {
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  static json named(const std::string& name, int n, const std::string& ip = "") {
+    return peer(name, "p2p", ip.empty() ? "10.0.0." + std::to_string(n) + "/24" : ip, 0,
+                "02:00:00:00:00:0" + std::to_string(n));
+  }
+};
+
+TEST_F(KeepsUser, SelectionAndCurrentCellStayOnTheSamePeers) {
+  // Sorted by IP so that a changed address moves a peer.
+  edge.answerRows({named("A", 1), named("B", 2), named("C", 3), named("D", 4), named("E", 5)});
+  window.updateClientModel();
+  clickHeader(window, 3);
+  ASSERT_EQ(shownColumn(window), QStringList({"A", "B", "C", "D", "E"}));
+  clickCell(window, 1, 0);                        // B
+  clickCell(window, 3, 3, Qt::ControlModifier);   // and D, its IP cell current
+  ASSERT_EQ(selectedMacs(window), QStringList({"02:00:00:00:00:02", "02:00:00:00:00:04"}));
+
+  // B moves to the end and is renamed, C leaves, F arrives first.
+  edge.answerRows({named("F", 6, "10.0.0.0/24"), named("A", 1), named("B-renamed", 2, "10.0.0.9/24"),
+                   named("D", 4), named("E", 5)});
+  window.updateClientModel();
+  ASSERT_EQ(shownColumn(window), QStringList({"F", "A", "D", "E", "B-renamed"}));
+  EXPECT_EQ(selectedMacs(window), QStringList({"02:00:00:00:00:04", "02:00:00:00:00:02"}));
+  const QModelIndex current = window.clientView->currentIndex();
+  EXPECT_EQ(current.row(), 2);  // D
+  EXPECT_EQ(current.column(), 3);
+
+  // A peer that left loses its selection.
+  edge.answerRows({named("A", 1), named("B-renamed", 2, "10.0.0.9/24")});
+  window.updateClientModel();
+  EXPECT_EQ(selectedMacs(window), QStringList({"02:00:00:00:00:02"}));
+}
+
+TEST_F(KeepsUser, ColumnWidthsAndScrollPositionStay) {
+  std::vector<json> rows;
+  for (int i = 0; i < 300; ++i) {
+    rows.push_back(peer("peer" + std::to_string(1000 + i), "p2p", "10.0.1.1/24", 0,
+                        "02:00:00:00:" + std::to_string(10 + i / 100) + ":" +
+                            std::to_string(10 + i % 100)));
+  }
+  edge.answerRows(rows);
+  window.updateClientModel();
+  clickHeader(window, 0);
+  window.clientView->header()->resizeSection(0, 260);  // as a drag of the header's edge does
+  window.clientView->header()->resizeSection(4, 90);
+  clickCell(window, 1, 0);  // a current row, then scrolled out of sight
+  window.clientView->verticalScrollBar()->setValue(window.clientView->verticalScrollBar()->maximum() / 2);
+  const QString top = window.clientView->indexAt(QPoint(5, 5)).data().toString();
+  const int scrolled = window.clientView->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+
+  for (int i = 0; i < 3; ++i) {
+    window.updateClientModel();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.clientView->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(window.clientView->indexAt(QPoint(5, 5)).data().toString(), top);
+    EXPECT_EQ(window.clientView->columnWidth(0), 260);
+    EXPECT_EQ(window.clientView->columnWidth(4), 90);
+    EXPECT_EQ(window.clientView->columnWidth(1), 80) << "starting widths stay where untouched";
+  }
+}
+
+TEST_F(KeepsUser, CellsCannotBeEdited) {
+  edge.answerRows({named("A", 1)});
+  window.updateClientModel();
+  clickCell(window, 0, 0);
+  QTest::mouseDClick(window.clientView->viewport(), Qt::LeftButton, Qt::NoModifier,
+                     cellCenter(window, 0, 0));
+  QTest::keyClick(window.clientView, Qt::Key_F2);
+  QTest::keyClicks(window.clientView, "typed");
+  QTest::keyClick(window.clientView, Qt::Key_Return);
+  EXPECT_TRUE(window.clientView->viewport()->findChildren<QLineEdit*>().isEmpty());
+  EXPECT_EQ(shownColumn(window), QStringList{"A"});
+}
+
+}  // namespace
+}  // namespace ui_test

@@ -1,0 +1,168 @@
+// The monitor's command line: its own options beside the toolkit's, the
+// environment's key, and what the program does with them.
+#include <QByteArray>
+
+#include "child_process.h"
+#include "options.h"
+#include "ui_fixture.h"
+
+namespace ui_test {
+namespace {
+
+using monitor::Options;
+
+const std::string kMonitor = TOLVEXA_MONITOR_PATH;
+
+QStringList commandLine(std::initializer_list<const char*> args) {
+  QStringList out{"tolvexa-monitor"};
+  for (const char* a : args) out << QString::fromUtf8(a);
+  return out;
+}
+
+TEST(Options, GoodCommandLines) {
+  const std::optional<std::string> none;
+  const struct {
+    std::initializer_list<const char*> args;
+    std::optional<std::string> environmentKey;
+    Options::Action action;
+    int port;
+    std::optional<std::string> key;
+  } cases[] = {
+      {{}, none, Options::Action::run, 5644, none},
+      {{"-t", "5645"}, none, Options::Action::run, 5645, none},
+      {{"--mgmtport=65535"}, none, Options::Action::run, 65535, none},
+      {{"--mgmtport", "1"}, none, Options::Action::run, 1, none},
+      {{"-k", "s3cret"}, none, Options::Action::run, 5644, "s3cret"},
+      {{"--key="}, none, Options::Action::run, 5644, ""},  // an empty key is a key
+      {{}, "from-env", Options::Action::run, 5644, "from-env"},
+      {{"-k", "given"}, "from-env", Options::Action::run, 5644, "given"},
+      // The toolkit's own options pass, with their values.
+      {{"-platform", "offscreen", "-t", "5645", "-style=fusion", "-reverse", "--qwindowtitle", "x"},
+       none, Options::Action::run, 5645, none},
+      {{"-h"}, none, Options::Action::help, 5644, none},
+      {{"-t", "5645", "--help"}, none, Options::Action::help, 5644, none},
+      {{"--version"}, none, Options::Action::version, 5644, none},
+  };
+  for (const auto& c : cases) {
+    const QStringList args = commandLine(c.args);
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Options o = monitor::parseOptions(args, c.environmentKey);
+    EXPECT_EQ(o.action, c.action);
+    if (o.action != Options::Action::run) continue;
+    EXPECT_EQ(o.port, c.port);
+    EXPECT_EQ(o.key, c.key);
+  }
+}
+
+TEST(Options, BadCommandLinesSayWhatIsWrong) {
+  const struct {
+    std::initializer_list<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"-t", "abc"}, "option -t/--mgmtport: 'abc' is not a UDP port (1 to 65535)"},
+      {{"-t", "0"}, "'0' is not a UDP port"},
+      {{"-t", "65536"}, "'65536' is not a UDP port"},
+      {{"-t", "+5"}, "'+5' is not a UDP port"},
+      {{"-t", " 5"}, "' 5' is not a UDP port"},
+      {{"--mgmtport=99999999999"}, "is not a UDP port"},
+      {{"-t"}, "Missing value after '-t'"},
+      {{"--bogus"}, "Unknown option 'bogus'"},
+      {{"edges"}, "unexpected argument 'edges'"},
+      {{"-k", "x", "stray"}, "unexpected argument 'stray'"},
+  };
+  for (const auto& c : cases) {
+    const QStringList args = commandLine(c.args);
+    SCOPED_TRACE(args.join(' ').toStdString());
+    try {
+      monitor::parseOptions(args, std::nullopt);
+      ADD_FAILURE() << "accepted";
+    } catch (const monitor::UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Sets an environment variable (nullptr: unsets it) for one scope;
+// children inherit it.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), saved_(qgetenv(name)) {
+    if (value) {
+      qputenv(name, value);
+    } else {
+      qunsetenv(name);
+    }
+  }
+  ~EnvScope() {
+    if (had_) {
+      qputenv(name_, saved_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray saved_;
+};
+
+// Help, version and usage errors need no display: with a platform that does
+// not exist, the program would abort if it started the toolkit.
+TEST(Options, HelpVersionAndUsageErrorsComeBeforeTheToolkit) {
+  EnvScope platform("QT_QPA_PLATFORM", "no-such-platform");
+
+  auto version = testing_support::run(kMonitor, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("tolvexa-monitor ") + TOLVEXA_VERSION + "\n");
+
+  auto help = testing_support::run(kMonitor, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* text : {"usage: tolvexa-monitor", "-t, --mgmtport PORT", "-k, --key KEY",
+                           "--version", "TOLVEXA_KEY"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+  }
+
+  auto bad = testing_support::run(kMonitor, {"-t", "abc"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err.rfind("usage: tolvexa-monitor", 0), 0u) << bad.err;
+  EXPECT_NE(bad.err.find("tolvexa-monitor: error: option -t/--mgmtport: 'abc' is not a UDP port"),
+            std::string::npos)
+      << bad.err;
+}
+
+// The port and the key reach the edge: the first refresh's request.
+TEST(Options, TheMonitorAsksTheChosenPortWithTheKey) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // after -t PORT
+    const char* environmentKey;     // nullptr: unset
+    std::string request;
+  } cases[] = {
+      {"no key", {}, nullptr, "r 0 edges"},
+      {"-k", {"-k", "s3cret"}, nullptr, "r 0:1:s3cret edges"},
+      {"TOLVEXA_KEY", {}, "from-env", "r 0:1:from-env edges"},
+      {"-k over TOLVEXA_KEY", {"--key", "given"}, "from-env", "r 0:1:given edges"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edge edge;
+    edge.answerRows({});
+    EnvScope key("TOLVEXA_KEY", c.environmentKey);
+    std::vector<std::string> args = {"-platform", "offscreen", "-t",
+                                     std::to_string(edge.client().port)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    testing_support::Child monitor(kMonitor, args);
+    // The first refresh comes one interval (2 s) after start-up.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() > 0; }, 10000)) << monitor.err();
+    monitor.request_stop();
+    monitor.finish(5000);
+    ASSERT_GT(edge.requestCount(), 0u);
+    EXPECT_EQ(edge.requests().front().text, c.request);
+  }
+}
+
+}  // namespace
+}  // namespace ui_test
