@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json_view.h"
 #include "netcat.h"
 #include "receive_buffer.h"
 #include "scripted_edge.h"
@@ -64,6 +65,37 @@ TEST(Drops, AReadIsAskedAgainThenFailsNamingTheBufferAndTheLimit) {
   EXPECT_NE(message.find("net.core.rmem_max"), std::string::npos) << message;
   ASSERT_EQ(edge.requests().size(), 3u);
   EXPECT_EQ(edge.requests()[2].text, "r 2 edges");
+}
+
+// A read that hands its rows on as they arrive starts its caller again
+// before it asks again, so that no row of the failed attempt is kept.
+TEST(Drops, ARowByRowReadStartsItsCallerAgainBeforeAskingAgain) {
+  ScriptedEdge edge([](const Request& r) {
+    if (r.tag == "0") return burst(r.tag, 300, 300);
+    // Slowly enough for the smallest buffer.
+    std::vector<Action> acts;
+    for (Action a : answer(r.tag, {{{"n", 7}}, {{"n", 8}}})) {
+      acts.push_back(pause(20));
+      acts.push_back(std::move(a));
+    }
+    return acts;
+  });
+  JsonUDP client(edge.port());
+  starve(client);
+  std::vector<json> rows;
+  int restarts = 0;
+  client.read(
+      "edges", [&](const netcat::JsonView& row) { rows.push_back(row.to_json()); },
+      [&] {
+        ++restarts;
+        rows.clear();
+      });
+  // The first answer's drops may also spoil the second request (its rest
+  // still arrives meanwhile): one restart before each request after the
+  // first.
+  ASSERT_GE(edge.requests().size(), 2u);
+  EXPECT_EQ(restarts, static_cast<int>(edge.requests().size()) - 1);
+  EXPECT_EQ(rows, (std::vector<json>{{{"n", 7}}, {{"n", 8}}}));
 }
 
 // A write or a subscription is sent once only. An answer whose "end" was
