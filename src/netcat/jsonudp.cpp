@@ -112,7 +112,11 @@ std::pair<std::string, std::string> JsonUDP::_cmdstr(char msgtype, const std::st
 }
 
 CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
-  auto [t, request] = _cmdstr(msgtype, cmdline);
+  // Named variables, not structured bindings: C++17 lets no lambda capture
+  // a binding.
+  const auto tagged = _cmdstr(msgtype, cmdline);
+  const std::string& t = tagged.first;
+  const std::string& request = tagged.second;
   connect();
   // A "port unreachable" left over from an earlier send must not fail this
   // call; one caused by this request still does.
