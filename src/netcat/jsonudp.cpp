@@ -137,7 +137,11 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
 }
 
 CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline, const RowVisitor& each_row) {
-  auto [t, request] = _cmdstr(msgtype, cmdline);
+  // Named variables, not structured bindings: C++17 lets no lambda capture
+  // a binding.
+  const auto tagged = _cmdstr(msgtype, cmdline);
+  const std::string& t = tagged.first;
+  const std::string& request = tagged.second;
   connect();
   // A "port unreachable" left over from an earlier send must not fail this
   // call; one caused by this request still does.
