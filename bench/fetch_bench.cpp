@@ -1,9 +1,14 @@
-// The cost of fetching the peer list, side by side in one run:
+// The cost of fetching the peer list, side by side in one run, from an edge
+// that sends as fast as the socket takes it (ReplayEdge replays the
+// simulator's answer):
 //   floor   a raw receive loop: sends the request and counts datagrams until
 //           the "end", decoding nothing
 //   read    JsonUDP::read("edges") in this process
 //   table   `tolvexa-query edges` as a whole process
 //   raw     `tolvexa-query --raw edges` as a whole process (JSON output)
+//   sim     the floor against the simulator itself, which builds each answer
+//           afresh: for reference, no ratio
+//   start   `tolvexa-query --version`: what starting the tool costs, no fetch
 // Every run must bring every row; the figures are medians of interleaved
 // runs, and the ratios are against the floor of the same run.
 #include <algorithm>
@@ -18,6 +23,7 @@
 #include "child_process.h"
 #include "floor_fetch.h"
 #include "netcat.h"
+#include "replay_edge.h"
 #include "running_sim.h"
 
 namespace {
@@ -46,11 +52,38 @@ int count_lines_starting(const std::string& text, const std::string& prefix) {
 
 int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
+// A method's run: the rows that arrived, and the time it took.
+struct Run {
+  int rows = -1;
+  double ms = 0;
+};
+
 struct Method {
   const char* name;
-  std::function<int()> fetch;  // returns the rows that arrived
+  std::function<Run()> fetch;
   std::vector<double> ms;
 };
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+Run timed(const std::function<int()>& fetch) {
+  const auto start = Clock::now();
+  const int rows = fetch();
+  return {rows, ms_since(start)};
+}
+
+// A whole run of the tool, timed from its start to its exit; reading its
+// output back from the capture file and counting the rows come after.
+Run tool_run(const std::vector<std::string>& args, const std::function<int(const std::string&)>& rows_in) {
+  const auto start = Clock::now();
+  testing_support::Child child(TOLVEXA_QUERY, args);
+  child.wait(-1);
+  const double ms = ms_since(start);
+  const testing_support::Outcome r = child.finish(0);
+  return {r.status == 0 ? rows_in(r.out) : -1, ms};
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -59,38 +92,44 @@ double median(std::vector<double> v) {
 
 bool measure(int peers) {
   testing_support::RunningSim sim({"--peers", std::to_string(peers)});
-  const std::string port = std::to_string(sim.port());
-  netcat::JsonUDP client(sim.port());
+  bench::ReplayEdge edge(bench::record_answer(sim.port()));
+  const std::string port = std::to_string(edge.port());
+  netcat::JsonUDP client(edge.port());
   int tag = 500;
   std::vector<Method> methods = {
-      {"floor (raw receive loop)", [&] { return floor_rows(sim.port(), tag++); }, {}},
-      {"JsonUDP::read in process", [&] { return static_cast<int>(client.read("edges").rows.size()); }, {}},
+      {"floor (raw receive loop)", [&] { return timed([&] { return floor_rows(edge.port(), tag++); }); }, {}},
+      {"JsonUDP::read in process", [&] {
+         return timed([&] { return static_cast<int>(client.read("edges").rows.size()); });
+       }, {}},
       {"tolvexa-query edges", [&] {
-         auto r = testing_support::run(TOLVEXA_QUERY, {"-t", port, "edges"}, -1);
-         return r.status == 0 ? lines(r.out) - 2 : -1;  // less header and final empty line
+         // less the header line and the final empty line
+         return tool_run({"-t", port, "edges"}, [](const std::string& out) { return lines(out) - 2; });
        }, {}},
       {"tolvexa-query --raw edges", [&] {
-         auto r = testing_support::run(TOLVEXA_QUERY, {"-t", port, "--raw", "edges"}, -1);
-         return r.status == 0 ? count_lines_starting(r.out, "    {") : -1;
+         return tool_run({"-t", port, "--raw", "edges"},
+                         [](const std::string& out) { return count_lines_starting(out, "    {"); });
+       }, {}},
+      {"floor against the simulator", [&] { return timed([&] { return floor_rows(sim.port(), tag++); }); }, {}},
+      {"tolvexa-query --version", [&] {
+         // starting the tool, no fetch
+         return tool_run({"--version"}, [&](const std::string&) { return peers; });
        }, {}},
   };
   bool all_rows = true;
   for (int run = 0; run < kRuns + 1; ++run) {
     for (auto& m : methods) {
-      auto start = Clock::now();
-      int rows = m.fetch();
-      double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      if (rows != peers) {
-        std::printf("  %s: %d of %d rows arrived\n", m.name, rows, peers);
+      const Run r = m.fetch();
+      if (r.rows != peers) {
+        std::printf("  %s: %d of %d rows arrived\n", m.name, r.rows, peers);
         all_rows = false;
       }
-      if (run > 0) m.ms.push_back(ms);  // the first round warms caches up
+      if (run > 0) m.ms.push_back(r.ms);  // the first round warms caches up
     }
   }
   const double floor_ms = median(methods[0].ms);
   // Starting a process weighs more against the shorter burst.
   const double tool_goal = peers < 10000 ? 2.0 : 1.5;
-  const double goals[] = {0.0, 0.0, tool_goal, peers < 10000 ? 0.0 : tool_goal};
+  const double goals[] = {0.0, 0.0, tool_goal, peers < 10000 ? 0.0 : tool_goal, 0.0, 0.0};
   std::printf("%d peers (median of %d runs)\n", peers, kRuns);
   for (size_t i = 0; i < methods.size(); ++i) {
     double ms = median(methods[i].ms);

@@ -46,6 +46,10 @@ class Child {
   // What an operator's polite stop sends (SIGTERM; Ctrl-Break on Windows).
   void request_stop();
 
+  // Waits up to timeout_ms (< 0: for ever) for the child to end, without
+  // killing it; true once it has. Benchmarks time a run up to here.
+  bool wait(int timeout_ms) { return ended(timeout_ms); }
+
   // Waits up to timeout_ms for the child to end; kills it past the deadline.
   Outcome finish(int timeout_ms);
 

@@ -1,0 +1,125 @@
+#include "replay_edge.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+constexpr int kRecordTag = 777;
+constexpr unsigned kBatch = 64;  // datagrams per sendmmsg
+
+sockaddr_in loopback(int port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
+  return sa;
+}
+
+int udp_socket(int receive_buffer, int timeout_ms) {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) throw std::runtime_error("replay edge: no socket");
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  return fd;
+}
+
+}  // namespace
+
+std::vector<std::string> record_answer(int port) {
+  int fd = udp_socket(8 * 1024 * 1024, 1000);
+  const sockaddr_in sa = loopback(port);
+  const std::string request = "r " + std::to_string(kRecordTag) + " edges";
+  sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+  std::vector<std::string> answer;
+  char buf[2048];
+  for (;;) {
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n < 0) break;
+    answer.emplace_back(buf, static_cast<size_t>(n));
+    if (answer.back().find("\"_type\":\"end\"") != std::string::npos) {
+      close(fd);
+      return answer;
+    }
+  }
+  close(fd);
+  throw std::runtime_error("replay edge: the simulator's answer did not end within 1 s");
+}
+
+ReplayEdge::ReplayEdge(const std::vector<std::string>& answer) {
+  const std::string tag_text = "\"_tag\":\"" + std::to_string(kRecordTag) + "\"";
+  for (const std::string& d : answer) {
+    const size_t at = d.find(tag_text);
+    if (at == std::string::npos) throw std::runtime_error("replay edge: a datagram without its tag");
+    const size_t value = at + std::strlen("\"_tag\":\"");
+    answer_.push_back({d.substr(0, value), d.substr(value + std::to_string(kRecordTag).size())});
+  }
+  fd_ = udp_socket(1 << 20, 50);
+  sockaddr_in sa = loopback(0);
+  if (bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    close(fd_);
+    throw std::runtime_error("replay edge: cannot bind");
+  }
+  socklen_t len = sizeof sa;
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len);
+  port_ = ntohs(sa.sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+ReplayEdge::~ReplayEdge() {
+  stop_ = true;
+  thread_.join();
+  close(fd_);
+}
+
+void ReplayEdge::serve() {
+  char buf[2048];
+  while (!stop_) {
+    sockaddr_in from{};
+    socklen_t from_len = sizeof from;
+    ssize_t n = recvfrom(fd_, buf, sizeof buf - 1, 0, reinterpret_cast<sockaddr*>(&from), &from_len);
+    if (n <= 0) continue;  // the timeout, so that stop_ is seen
+    // "r TAG edges" (or "r TAG:1:KEY edges"): the tag is the second word up
+    // to a colon.
+    const std::string request(buf, static_cast<size_t>(n));
+    const size_t start = request.find(' ');
+    if (start == std::string::npos) continue;
+    const size_t end = request.find_first_of(" :", start + 1);
+    reply(request.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1),
+          &from, from_len);
+  }
+}
+
+void ReplayEdge::reply(const std::string& tag, const void* to, unsigned to_len) {
+  std::vector<std::string> batch(kBatch);
+  mmsghdr headers[kBatch];
+  iovec iov[kBatch];
+  for (size_t first = 0; first < answer_.size(); first += kBatch) {
+    const unsigned count = static_cast<unsigned>(std::min<size_t>(kBatch, answer_.size() - first));
+    for (unsigned i = 0; i < count; ++i) {
+      const Template& t = answer_[first + i];
+      batch[i].assign(t.head).append(tag).append(t.tail);
+      iov[i] = {batch[i].data(), batch[i].size()};
+      headers[i] = {};
+      headers[i].msg_hdr.msg_name = const_cast<void*>(to);
+      headers[i].msg_hdr.msg_namelen = to_len;
+      headers[i].msg_hdr.msg_iov = &iov[i];
+      headers[i].msg_hdr.msg_iovlen = 1;
+    }
+    for (unsigned sent = 0; sent < count;) {
+      int n = sendmmsg(fd_, headers + sent, count - sent, 0);
+      if (n <= 0) return;  // the client went away
+      sent += static_cast<unsigned>(n);
+    }
+  }
+}
+
+}  // namespace bench

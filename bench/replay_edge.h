@@ -1,0 +1,47 @@
+// A stand-in edge as fast as the socket: it records one answer of the
+// simulator and replays it, with each request's own tag, back to back
+// through sendmmsg. The simulator builds every answer afresh (a JSON text
+// per row) before it sends, which makes it the slower side of a fetch; a
+// floor measured against it is the simulator's pace, not the socket's.
+// Linux sockets.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bench {
+
+// The datagrams of one "edges" answer from the edge on 127.0.0.1:port
+// ("begin", the rows, "end"), received into a large buffer. Throws when
+// "end" does not arrive within 1 s.
+std::vector<std::string> record_answer(int port);
+
+class ReplayEdge {
+ public:
+  // Serves the recorded answer to every request on a free port of
+  // 127.0.0.1 until destroyed.
+  explicit ReplayEdge(const std::vector<std::string>& answer);
+  ~ReplayEdge();
+  ReplayEdge(const ReplayEdge&) = delete;
+  ReplayEdge& operator=(const ReplayEdge&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  // A datagram split around its tag's text: head + tag + tail.
+  struct Template {
+    std::string head, tail;
+  };
+  void serve();
+  void reply(const std::string& tag, const void* to, unsigned to_len);
+
+  std::vector<Template> answer_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace bench
