@@ -20,7 +20,8 @@ constexpr int kReceiveBuffer = 8 * 1024 * 1024;
 // A read whose answer lost datagrams in the kernel is asked again this many
 // times in all; a write or a subscription is never repeated.
 constexpr int kReadAttempts = 3;
-// How many datagrams are handed to reply collection between two drains.
+// How many datagrams are handed to reply collection between two looks at
+// the system's backlog.
 constexpr unsigned kDrainEvery = 16;
 
 [[noreturn]] void reply_timeout() {
@@ -261,13 +262,14 @@ std::string JsonUDP::next_datagram() {
   } else if (Clock::now() >= deadline_) {
     reply_timeout();  // datagrams keep coming, but none of them belongs
   }
-  // Every few datagrams, not for each: a parse keeps up with the edge's
-  // sending, so a drain for each datagram would mostly find nothing and
-  // cost a system call; a few datagrams' worth of parsing is far less than
-  // the kernel buffer holds.
+  // Every few datagrams, not for each: a few datagrams' worth of parsing is
+  // far less than the kernel buffer holds. While the system's backlog stays
+  // under half its buffer, the datagrams wait there: moving a burst into
+  // this process would cost fresh memory for each of them (a page fault per
+  // 4 KiB), where the system's buffers are already paid for.
   if (++handed_since_drain_ == kDrainEvery) {
     handed_since_drain_ = 0;
-    drain();
+    if (sock->backlog_high()) drain();
   }
   std::string datagram = std::move(pending_.front());
   pending_.pop_front();
