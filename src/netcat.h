@@ -8,5 +8,6 @@
 #pragma once
 
 #include "netcat/client.h"
+#include "netcat/json_view.h"
 #include "netcat/protocol.h"
 #include "netcat/text_output.h"

@@ -1,5 +1,6 @@
 #include "peer_cells.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,7 @@ using nlohmann::json;
 // Answer members in column order; the last one is the time.
 constexpr const char* kMembers[kPeerColumns] = {"desc",    "mode",     "macaddr",
                                                 "ip4addr", "sockaddr", "last_seen"};
+constexpr int kLastSeenMember = kPeerColumns - 1;
 
 // The instants "last_seen" may name, in seconds since the epoch: from
 // 0001-01-02 00:00:00 up to (not including) 9999-12-31 00:00:00 UTC. A day
@@ -54,8 +56,8 @@ qint64 lastSeenMsecs(const json& value) {
 // still sorts and matches as plain text; null shows nothing. value_text()
 // escapes control and bidirectional-control characters as the tables do,
 // so a cell stays one line and shows its characters in their own order.
-QString memberText(const json& value) {
-  if (value.is_null()) return QString();
+QString memberText(const netcat::JsonView& value) {
+  if (value.kind() == json::value_t::null) return QString();
   return QString::fromStdString(netcat::value_text(value));
 }
 
@@ -71,17 +73,26 @@ QString lastSeenText(const json& value, LocalTimeText& times) {
   return text;
 }
 
-PeerCells peerCells(const netcat::Row& row, std::size_t rowNumber, LocalTimeText& times) {
-  PeerCells cells;
+PeerRow peerRow(const netcat::JsonView& row, std::size_t rowNumber, LocalTimeText& times) {
+  PeerRow peer;
   for (int c = 0; c < kPeerColumns; ++c) {
-    const auto it = row.is_object() ? row.find(kMembers[c]) : row.end();
-    if (it == row.end()) {
+    const std::optional<netcat::JsonView> member = row.find(kMembers[c]);
+    if (!member) {
       throw netcat::ProtocolError("row " + std::to_string(rowNumber) + " of the answer lacks \"" +
                                   kMembers[c] + "\"");
     }
-    cells[c] = c == kPeerColumns - 1 ? lastSeenText(*it, times) : memberText(*it);
+    if (c != kLastSeenMember) {
+      peer.cells[c] = memberText(*member);
+      continue;
+    }
+    // A number, null or a value to refuse: small, so the time rules work
+    // on nlohmann-json's copy of it.
+    const json lastSeen = member->to_json();
+    peer.cells[c] = lastSeenText(lastSeen, times);
+    // lastSeenText has checked that a number is in range.
+    if (lastSeen.is_number()) peer.lastSeen = static_cast<qint64>(std::floor(lastSeen.get<double>()));
   }
-  return cells;
+  return peer;
 }
 
 QList<QStandardItem*> rowItems(const PeerCells& cells) {

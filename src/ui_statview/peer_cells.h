@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <QList>
 #include <QString>
@@ -17,11 +18,20 @@ namespace ui_statview {
 constexpr int kPeerColumns = 6;
 using PeerCells = std::array<QString, kPeerColumns>;
 
-// The cells of one answer row: "desc", "mode", "macaddr", "ip4addr",
-// "sockaddr" as text and "last_seen" as local time. Throws
-// netcat::ProtocolError naming the row (1-based, in answer order) when a
-// member is missing or "last_seen" is not a usable time.
-PeerCells peerCells(const netcat::Row& row, std::size_t rowNumber, LocalTimeText& times);
+// One peer as the table shows it: its six texts, and its "last_seen" in
+// whole seconds since the epoch (for the age), absent when the edge sent
+// null.
+struct PeerRow {
+  PeerCells cells;
+  std::optional<qint64> lastSeen;
+};
+
+// The peer of one answer row, read through the client's row view while the
+// answer arrives: "desc", "mode", "macaddr", "ip4addr", "sockaddr" as text
+// and "last_seen" as local time. Throws netcat::ProtocolError naming the
+// row (1-based, in answer order) when a member is missing or "last_seen"
+// is not a usable time.
+PeerRow peerRow(const netcat::JsonView& row, std::size_t rowNumber, LocalTimeText& times);
 
 // "last_seen" (seconds since the epoch, 0001-01-02 to 9999-12-30 UTC) as
 // local "yyyy-MM-dd hh:mm:ss"; a null value gives the empty text.

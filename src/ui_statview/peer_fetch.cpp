@@ -14,11 +14,11 @@ PeerFetch::PeerFetch(netcat::JsonUDP& client, QObject* parent) : QObject(parent)
 
 PeerFetch::~PeerFetch() { future_.waitForFinished(); }
 
-bool PeerFetch::start(const QRegExp& search) {
+bool PeerFetch::start(const QRegExp& search, int sortColumn) {
   if (busy_) return false;
   busy_ = true;
   result_ = Result{};
-  future_ = QtConcurrent::run([this, search] { run(search); });
+  future_ = QtConcurrent::run([this, search, sortColumn] { run(search, sortColumn); });
   watcher_.setFuture(future_);
   return true;
 }
@@ -30,11 +30,11 @@ PeerFetch::Result PeerFetch::take() {
   return std::move(result_);
 }
 
-void PeerFetch::run(const QRegExp& search) {
+void PeerFetch::run(const QRegExp& search, int sortColumn) {
   // Runs on a worker thread. The model is built here too, then handed to
   // the UI thread, which only installs it.
   try {
-    result_.model = buildPeerModel(readPeerRows(client_), search);
+    result_.model = buildPeerModel(readPeerTable(client_), search, sortColumn);
     result_.model->moveToThread(QCoreApplication::instance()->thread());
   } catch (const std::exception& e) {
     result_.model.reset();

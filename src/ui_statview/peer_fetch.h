@@ -37,8 +37,9 @@ class PeerFetch : public QObject {
   // True from start() until take().
   bool busy() const { return busy_; }
   // Starts a fetch unless one is out already; returns whether it started.
-  // The model it builds knows the rows that search shows.
-  bool start(const QRegExp& search);
+  // The model it builds knows the rows that search shows and the ranks of
+  // sortColumn.
+  bool start(const QRegExp& search, int sortColumn);
   // Blocks until the fetch that is out ends, then hands over its result.
   // Only while busy().
   Result take();
@@ -50,7 +51,7 @@ class PeerFetch : public QObject {
   void ready();
 
  private:
-  void run(const QRegExp& search);
+  void run(const QRegExp& search, int sortColumn);
   void watcherFinished();
 
   netcat::JsonUDP& client_;

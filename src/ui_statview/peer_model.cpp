@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "peer_proxy.h"
 
@@ -41,22 +42,20 @@ void PeerTableModel::computeSearch(const QRegExp& search) {
   searchKnown_ = true;
 }
 
-void PeerTableModel::computeSortRanks() {
-  if (columnCount() != kPeerColumns) return;
+void PeerTableModel::computeSortRanks(int column) const {
+  if (column < 0 || column >= kPeerColumns || columnCount() != kPeerColumns) return;
   const int rows = rowCount();
-  std::vector<int> order(static_cast<std::size_t>(rows));
-  for (int c = 0; c < kPeerColumns; ++c) {
-    std::vector<CellKey> keys;
-    keys.reserve(order.size());
-    for (int r = 0; r < rows; ++r) keys.emplace_back(c, item(r, c)->text());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
-    std::vector<int>& rank = ranks_[c];
-    rank.assign(order.size(), 0);
-    for (std::size_t i = 1; i < order.size(); ++i) {
-      const bool tie = !(keys[order[i - 1]] < keys[order[i]]);
-      rank[order[i]] = rank[order[i - 1]] + (tie ? 0 : 1);
-    }
+  std::vector<CellKey> keys;
+  keys.reserve(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) keys.emplace_back(column, item(r, column)->text());
+  std::vector<int> order(keys.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+  std::vector<int>& rank = ranks_[column];
+  rank.assign(order.size(), 0);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const bool tie = !(keys[order[i - 1]] < keys[order[i]]);
+    rank[order[i]] = rank[order[i - 1]] + (tie ? 0 : 1);
   }
 }
 
@@ -66,38 +65,61 @@ QStringList peerHeaderLabels() {
           QStringLiteral("本机对外通信ip:port"), QStringLiteral("最近活动时间")};
 }
 
-netcat::Rows readPeerRows(netcat::JsonUDP& client) {
-  netcat::CallOutcome outcome = client.read("edges");
+std::vector<PeerRow> readPeerTable(netcat::JsonUDP& client) {
+  // Each row becomes its cells as it arrives, while the rest of the answer
+  // is still coming, and no copy of the answer is kept. The first bad row
+  // is remembered rather than thrown from inside the read, so that the
+  // answer is still received to its end and the client's checks (drops,
+  // the edge's own error) come first, as for a whole answer.
+  std::vector<PeerRow> peers;
+  std::optional<netcat::ProtocolError> bad;
+  LocalTimeText times;
+  const netcat::CallOutcome outcome = client.read(
+      "edges",
+      [&](const netcat::JsonView& row) {
+        if (bad) return;
+        try {
+          peers.push_back(peerRow(row, peers.size() + 1, times));
+        } catch (const netcat::ProtocolError& e) {
+          bad = e;
+        }
+      },
+      [&] {
+        peers.clear();
+        bad.reset();
+      });
   if (outcome.subscribed) {
     throw netcat::ProtocolError("the edge answered the peer list with a subscription");
   }
-  return std::move(outcome.rows);
+  if (bad) throw *bad;
+  return peers;
 }
 
-std::unique_ptr<PeerTableModel> buildPeerModel(const netcat::Rows& rows, const QRegExp& search) {
+std::unique_ptr<PeerTableModel> buildPeerModel(const std::vector<PeerRow>& peers,
+                                               const QRegExp& search, int sortColumn) {
   auto model = std::make_unique<PeerTableModel>();
   model->setHorizontalHeaderLabels(peerHeaderLabels());
-
-  std::vector<PeerCells> cells;
-  cells.reserve(rows.size());
-  LocalTimeText times;
-  for (std::size_t i = 0; i < rows.size(); ++i) cells.push_back(peerCells(rows[i], i + 1, times));
-
   // Appending from the last answer row gives the order that addDevice's
   // inserts at the top would, without their quadratic cost.
-  for (std::size_t i = rows.size(); i-- > 0;) {
-    QList<QStandardItem*> items = rowItems(cells[i]);
-    // peerCells has checked that "last_seen" is null or a number in range.
-    const nlohmann::json& lastSeen = rows[i].at("last_seen");
-    if (lastSeen.is_number()) {
-      items[kLastSeenColumn]->setData(
-          static_cast<qint64>(std::floor(lastSeen.get<double>())), kLastSeenRole);
-    }
+  for (std::size_t i = peers.size(); i-- > 0;) {
+    QList<QStandardItem*> items = rowItems(peers[i].cells);
+    if (peers[i].lastSeen) items[kLastSeenColumn]->setData(*peers[i].lastSeen, kLastSeenRole);
     model->appendRow(items);
   }
-  model->computeSortRanks();
+  model->computeSortRanks(sortColumn);
   model->computeSearch(search);
   return model;
+}
+
+std::unique_ptr<PeerTableModel> buildPeerModel(const netcat::Rows& rows, const QRegExp& search,
+                                               int sortColumn) {
+  std::vector<PeerRow> peers;
+  peers.reserve(rows.size());
+  LocalTimeText times;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    peers.push_back(peerRow(netcat::JsonView(rows[i]), i + 1, times));
+  }
+  return buildPeerModel(peers, search, sortColumn);
 }
 
 }  // namespace ui_statview

@@ -27,20 +27,25 @@ constexpr int kLastSeenColumn = 5;
 
 // The peer table: standard items, plus what the proxy would otherwise work
 // out on the UI thread, worked out by the thread that built the table: each
-// row's rank in every column's sort order, and which rows a search pattern
+// row's rank in the sort column's order, and which rows a search pattern
 // shows. The proxy then sorts and filters 10,000 rows without reading a
-// cell. Any change to the model drops both (the proxy then reads the cells).
+// cell. Another column's ranks are worked out when the proxy first sorts by
+// it. Any change to the model drops both (ranks are then worked out again
+// from the cells; the proxy filters by reading them).
 class PeerTableModel : public QStandardItemModel {
   Q_OBJECT
 
  public:
   explicit PeerTableModel(QObject* parent = nullptr);
 
-  // Ranks the rows now in the model; rows whose cells sort as equal
-  // (CellKey) get the same rank.
-  void computeSortRanks();
-  bool hasSortRanks() const { return !ranks_[0].empty(); }
-  int sortRank(int column, int row) const { return ranks_[column][row]; }
+  // Ranks the rows now in the model by column (0 to 5; any other column is
+  // ignored); rows whose cells sort as equal (CellKey) get the same rank.
+  void computeSortRanks(int column) const;
+  // The rank of row in column's order, ranking the column first if need be.
+  int sortRank(int column, int row) const {
+    if (ranks_[column].empty()) computeSortRanks(column);
+    return ranks_[column][row];
+  }
 
   // Notes which rows search shows: those with a cell whose text it matches
   // somewhere, as the proxy's filter on every column does.
@@ -52,7 +57,8 @@ class PeerTableModel : public QStandardItemModel {
  private:
   void forgetDerived();
 
-  std::array<std::vector<int>, kPeerColumns> ranks_;
+  // Filled by column as needed, by the thread that owns the model.
+  mutable std::array<std::vector<int>, kPeerColumns> ranks_;
   bool searchKnown_ = false;
   QRegExp search_;
   std::vector<bool> shown_;
@@ -60,16 +66,23 @@ class PeerTableModel : public QStandardItemModel {
 
 QStringList peerHeaderLabels();
 
-// The edge's peer list through client; throws netcat::Failure on any
-// failure, a subscription instead of rows included.
-netcat::Rows readPeerRows(netcat::JsonUDP& client);
+// The edge's peer list through client, each row turned into its cells as
+// it arrives; throws netcat::Failure on any failure, a subscription instead
+// of rows and a bad row (netcat::ProtocolError naming the first) included.
+std::vector<PeerRow> readPeerTable(netcat::JsonUDP& client);
 
-// A fresh model without parent: one row per answer row, in reverse order of
-// the answer, with its ranks and the rows search shows. Every row is
-// checked before any item exists, so a failure (netcat::ProtocolError
-// naming the first bad row) leaves nothing behind. Safe to call on any
-// thread; the model belongs to the calling thread.
+// A fresh model without parent: one row per peer, in reverse order of the
+// answer, with the ranks of sortColumn (none for -1) and the rows search
+// shows. Safe to call on any thread; the model belongs to the calling
+// thread.
+std::unique_ptr<PeerTableModel> buildPeerModel(const std::vector<PeerRow>& peers,
+                                               const QRegExp& search = QRegExp(),
+                                               int sortColumn = -1);
+// The same from whole answer rows. Every row is checked before any item
+// exists, so a failure (netcat::ProtocolError naming the first bad row)
+// leaves nothing behind.
 std::unique_ptr<PeerTableModel> buildPeerModel(const netcat::Rows& rows,
-                                               const QRegExp& search = QRegExp());
+                                               const QRegExp& search = QRegExp(),
+                                               int sortColumn = -1);
 
 }  // namespace ui_statview

@@ -101,7 +101,7 @@ bool PeerProxy::lessThan(const QModelIndex& left, const QModelIndex& right) cons
   const bool windowSettings = sortRole() == Qt::DisplayRole &&
                               sortCaseSensitivity() == Qt::CaseSensitive && !isSortLocaleAware();
   const auto* table = qobject_cast<const PeerTableModel*>(sourceModel());
-  if (windowSettings && table != nullptr && table->hasSortRanks()) {
+  if (windowSettings && table != nullptr && table->columnCount() == kPeerColumns) {
     return table->sortRank(column, left.row()) < table->sortRank(column, right.row());
   }
   if (!windowSettings) return QSortFilterProxyModel::lessThan(left, right);

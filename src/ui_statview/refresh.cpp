@@ -29,7 +29,7 @@ void freeOffThread(QObject* model) {
 
 }  // namespace
 
-void Window::startRefresh() { fetch_->start(clientModel->filterRegExp()); }
+void Window::startRefresh() { fetch_->start(clientModel->filterRegExp(), clientModel->sortColumn()); }
 
 void Window::installFetched() {
   PeerFetch::Result result = fetch_->take();
@@ -43,7 +43,7 @@ void Window::installFetched() {
 void Window::updateClientModel() {
   // The client serves one fetch at a time: the timer's comes first.
   if (fetch_->busy()) installFetched();
-  fetch_->start(clientModel->filterRegExp());
+  fetch_->start(clientModel->filterRegExp(), clientModel->sortColumn());
   installFetched();
 }
 
@@ -103,7 +103,7 @@ QStandardItemModel* Window::updateDeviceStatModel() {
   // result is still installed when its signal arrives.
   fetch_->wait();
   std::unique_ptr<PeerTableModel> model =
-      buildPeerModel(readPeerRows(client_), clientModel->filterRegExp());
+      buildPeerModel(readPeerTable(client_), clientModel->filterRegExp(), clientModel->sortColumn());
   model->setParent(this);
   return model.release();
 }

@@ -38,6 +38,10 @@ Window::Window(netcat::JsonUDP& client)
   clientView = new QTreeView(clientGroupBox);
   clientView->setRootIsDecorated(false);
   clientView->setAlternatingRowColors(true);
+  // Every row is one line of text in one font (cells hold no line breaks),
+  // so the view may take one row's height for all: laying out 10,000 rows
+  // then asks for one size instead of 10,000.
+  clientView->setUniformRowHeights(true);
   clientView->setModel(clientModel);
   clientView->setSortingEnabled(true);
   clientView->setSelectionMode(QAbstractItemView::ExtendedSelection);
