@@ -1,7 +1,8 @@
 // How many rows of a large burst reach the client: with the receive buffer
 // the client asks for, and with it limited to 256 KiB (the usual cap of a
 // desktop Linux). The simulator sends the rows back to back, as the edge
-// does; each row is kept as read() keeps it and counted as it arrives, so a
+// does, and so does a stand-in that replays its answer as fast as the
+// socket takes it (ReplayEdge); each row is kept as read() keeps it and counted as it arrives, so a
 // lost "end" still shows how many rows came.
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "json_view.h"
 #include "netcat.h"
 #include "receive_buffer.h"
+#include "replay_edge.h"
 #include "running_sim.h"
 
 namespace {
@@ -71,5 +73,8 @@ int main() {
               "max", "all rows", "median");
   report("as the client asks (8 MiB)", sim.port(), 0);
   report("limited to 256 KiB", sim.port(), 256 * 1024);
+  bench::ReplayEdge fast(bench::record_answer(sim.port()));
+  report("socket's pace, as the client asks", fast.port(), 0);
+  report("socket's pace, limited to 256 KiB", fast.port(), 256 * 1024);
   return 0;
 }

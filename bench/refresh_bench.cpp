@@ -1,8 +1,10 @@
-// Cost of one refresh of the monitor window against the fetch alone, how it
-// grows from 1,000 to 10,000 peers, and whether memory stays flat over many
-// refreshes. Runs on the offscreen platform against the simulator on a free
-// port. Figures are medians of runs interleaved with each other, so both
-// sides of a ratio see the same machine load.
+// Cost of one refresh of the monitor window against the fetch floor (a bare
+// receive loop) and the client's fetch alone, how it grows from 1,000 to
+// 10,000 peers, and whether memory stays flat over many refreshes. Runs on
+// the offscreen platform against an edge that replays the simulator's
+// answer as fast as the socket takes it, on a free port. Figures are
+// medians of runs interleaved with each other, so every side of a ratio
+// sees the same machine load.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,7 +21,9 @@
 #include <QTreeView>
 
 #include "netcat.h"
+#include "floor_fetch.h"
 #include "process_memory.h"
+#include "replay_edge.h"
 #include "running_sim.h"
 #include "ui_statview.h"
 
@@ -37,6 +41,7 @@ double median(std::vector<double> v) {
 }
 
 struct Costs {
+  double floor_ms = 0;
   double fetch_ms = 0;
   double refresh_ms = 0;
 };
@@ -57,8 +62,8 @@ void refreshOnce(ui_statview::Window& w, int peers) {
 }
 
 struct Samples {
-  std::vector<double> fetch, refresh;
-  Costs medians() const { return {median(fetch), median(refresh)}; }
+  std::vector<double> floor, fetch, refresh;
+  Costs medians() const { return {median(floor), median(fetch), median(refresh)}; }
 };
 
 void measure(ui_statview::Window& w, netcat::JsonUDP& client, int peers, int runs, Samples& s) {
@@ -67,6 +72,13 @@ void measure(ui_statview::Window& w, netcat::JsonUDP& client, int peers, int run
   for (int i = 0; i < 3; ++i) refreshOnce(w, peers);  // warm caches and the allocator
   for (int i = 0; i < runs; ++i) {
     auto t = std::chrono::steady_clock::now();
+    const bench::FloorResult f = bench::floor_fetch(client.port, 900 + i, 8 * 1024 * 1024);
+    s.floor.push_back(msSince(t));
+    if (!f.ended || f.rows != peers) {
+      std::fprintf(stderr, "refresh_bench: the floor got %d of %d rows\n", f.rows, peers);
+      std::exit(1);
+    }
+    t = std::chrono::steady_clock::now();
     const netcat::CallOutcome out = client.read("edges");
     fetch.push_back(msSince(t));
     if (static_cast<int>(out.rows.size()) != peers) {
@@ -82,6 +94,13 @@ void measure(ui_statview::Window& w, netcat::JsonUDP& client, int peers, int run
 std::vector<std::string> simArgs(int peers) {
   return {"--port", "0", "--peers", std::to_string(peers)};
 }
+
+// The simulator's answer for peers, replayed at the socket's pace.
+struct FastEdge {
+  explicit FastEdge(int peers) : sim(simArgs(peers)), edge(bench::record_answer(sim.port())) {}
+  testing_support::RunningSim sim;
+  bench::ReplayEdge edge;
+};
 
 }  // namespace
 
@@ -101,13 +120,13 @@ int main(int argc, char** argv) {
   Samples smallRuns, largeRuns;
   for (int round = 0; round < 3; ++round) {
     {
-      testing_support::RunningSim sim(simArgs(1000));
-      client.port = sim.port();
+      FastEdge fast(1000);
+      client.port = fast.edge.port();
       measure(w, client, 1000, 7, smallRuns);
     }
     {
-      testing_support::RunningSim sim(simArgs(10000));
-      client.port = sim.port();
+      FastEdge fast(10000);
+      client.port = fast.edge.port();
       measure(w, client, 10000, 3, largeRuns);
     }
   }
@@ -116,8 +135,8 @@ int main(int argc, char** argv) {
 
   long rss30 = 0, rss300 = 0;
   {
-    testing_support::RunningSim sim(simArgs(kMemoryPeers));
-    client.port = sim.port();
+    FastEdge fast(kMemoryPeers);
+    client.port = fast.edge.port();
     // A leaked 1,000-peer table is several hundred KiB, so 270 of them
     // would stand far above the 4 MiB allowance.
     for (int i = 0; i < 300; ++i) {
@@ -127,20 +146,19 @@ int main(int argc, char** argv) {
     rss300 = bench::rss_kib();
   }
 
-  std::printf("refresh of the monitor window (offscreen, medians; refresh = handler + repaint)\n");
-  std::printf("%-8s %12s %14s %10s\n", "peers", "fetch ms", "refresh ms", "ratio");
-  std::printf("%-8d %12.2f %14.2f %9.2fx\n", 1000, small.fetch_ms, small.refresh_ms,
-              small.refresh_ms / small.fetch_ms);
-  std::printf("%-8d %12.2f %14.2f %9.2fx\n", 10000, large.fetch_ms, large.refresh_ms,
-              large.refresh_ms / large.fetch_ms);
-  std::printf("goal: 10,000 peers refresh within 3x the fetch alone: %.2fx  %s\n",
-              large.refresh_ms / large.fetch_ms,
-              large.refresh_ms <= 3 * large.fetch_ms ? "met" : "NOT MET");
+  std::printf("refresh of the monitor window (offscreen, medians; refresh = fetch + model + install\n"
+              "+ repaint; floor = a bare receive loop)\n");
+  std::printf("%-8s %10s %10s %12s %14s\n", "peers", "floor ms", "fetch ms", "refresh ms", "refresh/floor");
+  for (const auto& [peers, c] : {std::pair<int, Costs>{1000, small}, {10000, large}}) {
+    std::printf("%-8d %10.2f %10.2f %12.2f %13.2fx\n", peers, c.floor_ms, c.fetch_ms, c.refresh_ms,
+                c.refresh_ms / c.floor_ms);
+  }
+  const double ratio = large.refresh_ms / large.floor_ms;
+  std::printf("goal: 10,000 peers refresh within 2.5x the fetch floor: %.2fx  %s\n", ratio,
+              ratio <= 2.5 ? "met" : "NOT MET");
   const double growth = large.refresh_ms / small.refresh_ms;
-  std::printf("goal: 10x the peers costs at most ~10x: %.2fx  %s (the fetch alone grew %.2fx;\n"
-              "      the window's own part, refresh minus fetch, grew %.2fx)\n",
-              growth, growth <= 11.0 ? "met" : "NOT MET", large.fetch_ms / small.fetch_ms,
-              (large.refresh_ms - large.fetch_ms) / (small.refresh_ms - small.fetch_ms));
+  std::printf("goal: 10x the peers costs at most ~10x: %.2fx  %s (the floor grew %.2fx)\n", growth,
+              growth <= 11.0 ? "met" : "NOT MET", large.floor_ms / small.floor_ms);
   std::printf("memory (%d peers): RSS after 30 refreshes %ld KiB, after 300 %ld KiB\n",
               kMemoryPeers, rss30, rss300);
   const long grew = rss300 - rss30;
