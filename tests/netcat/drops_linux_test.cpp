@@ -121,3 +121,23 @@ TEST(Drops, EventsLostWhileTheSubscriberWasBusy) {
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_EQ(dropped_failure([&] { client.readevent(); }).find("the system dropped"), 0u);
 }
+
+// A burst waits in the system's buffer while the consumer keeps up, and is
+// taken into the process once that buffer is half full: a consumer slower
+// than the edge, behind a desktop's usual 256 KiB, still gets every row in
+// one request.
+TEST(Drops, ASlowConsumerBehindASmallBufferLosesNothing) {
+  const int n = 5000;
+  ScriptedEdge edge([n](const Request& r) { return burst(r.tag, n, 0); });
+  JsonUDP client(edge.port());
+  netcat::limit_receive_buffer(client, 256 * 1024);
+  int rows = 0;
+  client._call('r', "edges", [&](const netcat::JsonView&) {
+    // Some 10 microseconds a row: a few times the edge's pace.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    ++rows;
+  });
+  EXPECT_EQ(rows, n);
+}
