@@ -124,17 +124,27 @@ TEST(Drops, EventsLostWhileTheSubscriberWasBusy) {
 
 // A burst waits in the system's buffer while the consumer keeps up, and is
 // taken into the process once that buffer is half full: a consumer slower
-// than the edge, behind a desktop's usual 256 KiB, still gets every row in
-// one request.
+// than the edge gets every row in one request, though the burst is several
+// times what the buffer holds (1 MiB asked; the rows take about 1 KiB each
+// there). The edge sends 200 rows a millisecond at most, so that a consumer
+// the scheduler holds back for a few milliseconds still finds room.
 TEST(Drops, ASlowConsumerBehindASmallBufferLosesNothing) {
-  const int n = 5000;
-  ScriptedEdge edge([n](const Request& r) { return burst(r.tag, n, 0); });
+  const int n = 10000;
+  ScriptedEdge edge([n](const Request& r) {
+    std::vector<Action> acts{send(reply(r.tag, "begin"))};
+    for (int i = 0; i < n; ++i) {
+      if (i % 200 == 0) acts.push_back(pause(1));
+      acts.push_back(send(reply(r.tag, "row", {{"n", i}})));
+    }
+    acts.push_back(send(reply(r.tag, "end")));
+    return acts;
+  });
   JsonUDP client(edge.port());
-  netcat::limit_receive_buffer(client, 256 * 1024);
+  netcat::limit_receive_buffer(client, 1024 * 1024);
   int rows = 0;
   client._call('r', "edges", [&](const netcat::JsonView&) {
-    // Some 10 microseconds a row: a few times the edge's pace.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(10);
+    // Some 20 microseconds a row: several times the edge's pace.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
     while (std::chrono::steady_clock::now() < until) {
     }
     ++rows;
