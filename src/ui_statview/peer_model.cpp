@@ -111,15 +111,4 @@ std::unique_ptr<PeerTableModel> buildPeerModel(const std::vector<PeerRow>& peers
   return model;
 }
 
-std::unique_ptr<PeerTableModel> buildPeerModel(const netcat::Rows& rows, const QRegExp& search,
-                                               int sortColumn) {
-  std::vector<PeerRow> peers;
-  peers.reserve(rows.size());
-  LocalTimeText times;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    peers.push_back(peerRow(netcat::JsonView(rows[i]), i + 1, times));
-  }
-  return buildPeerModel(peers, search, sortColumn);
-}
-
 }  // namespace ui_statview

@@ -73,15 +73,10 @@ std::vector<PeerRow> readPeerTable(netcat::JsonUDP& client);
 
 // A fresh model without parent: one row per peer, in reverse order of the
 // answer, with the ranks of sortColumn (none for -1) and the rows search
-// shows. Safe to call on any thread; the model belongs to the calling
-// thread.
+// shows. Every row has been checked before any item exists, so a failure
+// leaves nothing behind. Safe to call on any thread; the model belongs to
+// the calling thread.
 std::unique_ptr<PeerTableModel> buildPeerModel(const std::vector<PeerRow>& peers,
-                                               const QRegExp& search = QRegExp(),
-                                               int sortColumn = -1);
-// The same from whole answer rows. Every row is checked before any item
-// exists, so a failure (netcat::ProtocolError naming the first bad row)
-// leaves nothing behind.
-std::unique_ptr<PeerTableModel> buildPeerModel(const netcat::Rows& rows,
                                                const QRegExp& search = QRegExp(),
                                                int sortColumn = -1);
 
