@@ -11,7 +11,7 @@
 
 namespace bench {
 
-FloorResult floor_fetch(int port, int tag, int receive_buffer) {
+FloorResult floor_fetch(int port, int tag, int receive_buffer, std::vector<std::string>* kept) {
   int fd = socket(AF_INET, SOCK_DGRAM, 0);
   setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   timeval tv{1, 0};
@@ -30,6 +30,7 @@ FloorResult floor_fetch(int port, int tag, int receive_buffer) {
     ssize_t n = recv(fd, buf, sizeof buf, 0);
     if (n < 0) break;
     ++datagrams;
+    if (kept) kept->emplace_back(buf, static_cast<size_t>(n));
     if (memmem(buf, static_cast<size_t>(n), kEnd, sizeof kEnd - 1)) {
       result.ended = true;
       break;

@@ -2,6 +2,9 @@
 // the datagrams until "end", decoding nothing. Linux sockets.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace bench {
 
 struct FloorResult {
@@ -10,7 +13,9 @@ struct FloorResult {
 };
 
 // Sends "r TAG edges" to 127.0.0.1:port from a socket that asks for a
-// receive buffer of receive_buffer bytes.
-FloorResult floor_fetch(int port, int tag, int receive_buffer);
+// receive buffer of receive_buffer bytes. With kept, every datagram
+// received ("begin" and "end" included) is also appended there.
+FloorResult floor_fetch(int port, int tag, int receive_buffer,
+                        std::vector<std::string>* kept = nullptr);
 
 }  // namespace bench

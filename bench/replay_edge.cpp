@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "floor_fetch.h"
+
 namespace bench {
 
 namespace {
@@ -35,23 +37,11 @@ int udp_socket(int receive_buffer, int timeout_ms) {
 }  // namespace
 
 std::vector<std::string> record_answer(int port) {
-  int fd = udp_socket(8 * 1024 * 1024, 1000);
-  const sockaddr_in sa = loopback(port);
-  const std::string request = "r " + std::to_string(kRecordTag) + " edges";
-  sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
   std::vector<std::string> answer;
-  char buf[2048];
-  for (;;) {
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n < 0) break;
-    answer.emplace_back(buf, static_cast<size_t>(n));
-    if (answer.back().find("\"_type\":\"end\"") != std::string::npos) {
-      close(fd);
-      return answer;
-    }
+  if (!floor_fetch(port, kRecordTag, 8 * 1024 * 1024, &answer).ended) {
+    throw std::runtime_error("replay edge: the simulator's answer did not end within 1 s");
   }
-  close(fd);
-  throw std::runtime_error("replay edge: the simulator's answer did not end within 1 s");
+  return answer;
 }
 
 ReplayEdge::ReplayEdge(const std::vector<std::string>& answer) {

@@ -102,7 +102,7 @@ class JsonUDP {
   // Datagrams from the edge not yet handed out, and their bytes.
   std::deque<std::string> pending_;
   std::size_t pending_bytes_ = 0;
-  // Datagrams handed out since the last drain.
+  // Datagrams handed out since the last look at the system's backlog.
   unsigned handed_since_drain_ = 0;
   // A socket error met while draining, raised once the datagrams received
   // before it have been handed out.

@@ -43,7 +43,7 @@ void Window::installFetched() {
 void Window::updateClientModel() {
   // The client serves one fetch at a time: the timer's comes first.
   if (fetch_->busy()) installFetched();
-  fetch_->start(clientModel->filterRegExp(), clientModel->sortColumn());
+  startRefresh();
   installFetched();
 }
 
