@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QSortFilterProxyModel>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
 
@@ -88,6 +90,10 @@ void measure(ui_statview::Window& w, netcat::JsonUDP& client, int peers, int run
     t = std::chrono::steady_clock::now();
     refreshOnce(w, peers);
     refresh.push_back(msSince(t));
+    // The replaced table is freed on a worker thread after the refresh;
+    // left running, it would share the machine with the next floor.
+    // (Polled: waitForDone() would also end the pool's threads.)
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0) QThread::msleep(1);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "peer_fetch.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -9,30 +10,42 @@
 namespace ui_statview {
 
 PeerFetch::PeerFetch(netcat::JsonUDP& client, QObject* parent) : QObject(parent), client_(client) {
+  thread_.setMaxThreadCount(1);
+  thread_.setExpiryTimeout(-1);
   connect(&watcher_, &QFutureWatcher<void>::finished, this, &PeerFetch::watcherFinished);
 }
 
-PeerFetch::~PeerFetch() { future_.waitForFinished(); }
+PeerFetch::~PeerFetch() { wait(); }
+
+void PeerFetch::wait() {
+  if (!busy_) return;
+  finished_.acquire();
+  finished_.release();  // still there for take()
+}
 
 bool PeerFetch::start(const QRegExp& search, int sortColumn) {
   if (busy_) return false;
   busy_ = true;
   result_ = Result{};
-  future_ = QtConcurrent::run([this, search, sortColumn] { run(search, sortColumn); });
+  future_ = QtConcurrent::run(&thread_, [this, search, sortColumn] { run(search, sortColumn); });
   watcher_.setFuture(future_);
   return true;
 }
 
 PeerFetch::Result PeerFetch::take() {
   Q_ASSERT(busy_);
-  future_.waitForFinished();
+  finished_.acquire();
   busy_ = false;
   return std::move(result_);
 }
 
 void PeerFetch::run(const QRegExp& search, int sortColumn) {
-  // Runs on a worker thread. The model is built here too, then handed to
+  // Runs on the fetch's thread. The model is built here too, then handed to
   // the UI thread, which only installs it.
+  struct Done {
+    QSemaphore& finished;
+    ~Done() { finished.release(); }
+  } done{finished_};
   try {
     result_.model = buildPeerModel(readPeerTable(client_), search, sortColumn);
     result_.model->moveToThread(QCoreApplication::instance()->thread());

@@ -10,7 +10,9 @@
 #include <QObject>
 #include <QRegExp>
 #include <QStandardItemModel>
+#include <QSemaphore>
 #include <QString>
+#include <QThreadPool>
 
 #include "netcat.h"
 
@@ -44,7 +46,7 @@ class PeerFetch : public QObject {
   // Only while busy().
   Result take();
   // Blocks until no fetch uses the client; a result stays for take().
-  void wait() { future_.waitForFinished(); }
+  void wait();
 
  signals:
   // The fetch that is out has ended; take() now returns at once.
@@ -55,6 +57,16 @@ class PeerFetch : public QObject {
   void watcherFinished();
 
   netcat::JsonUDP& client_;
+  // The one thread that fetches, kept for the window's life. A fetch never
+  // runs on the thread that waits for it (waiting on the future would run
+  // a fetch still queued on the waiting thread itself), so a table is
+  // always built, and its 60,000 small blocks allocated, off the UI
+  // thread. With glibc the blocks then come from that thread's own heap
+  // arena, and freeing a replaced table never holds up the UI thread's own
+  // allocations.
+  QThreadPool thread_;
+  // Released by each fetch as it ends; taken back by take().
+  QSemaphore finished_;
   bool busy_ = false;
   // Written by the worker, read by the UI thread only after the future has
   // finished, which orders the two.

@@ -101,8 +101,11 @@ std::unique_ptr<PeerTableModel> buildPeerModel(const std::vector<PeerRow>& peers
   model->setHorizontalHeaderLabels(peerHeaderLabels());
   // Appending from the last answer row gives the order that addDevice's
   // inserts at the top would, without their quadratic cost.
+  // The items keep the default flags; the model makes them read-only.
+  QList<QStandardItem*> items;
   for (std::size_t i = peers.size(); i-- > 0;) {
-    QList<QStandardItem*> items = rowItems(peers[i].cells);
+    items.clear();
+    for (const QString& text : peers[i].cells) items.append(new QStandardItem(text));
     if (peers[i].lastSeen) items[kLastSeenColumn]->setData(*peers[i].lastSeen, kLastSeenRole);
     model->appendRow(items);
   }

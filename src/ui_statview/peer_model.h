@@ -38,6 +38,13 @@ class PeerTableModel : public QStandardItemModel {
  public:
   explicit PeerTableModel(QObject* parent = nullptr);
 
+  // Every cell is read-only, whatever its item says: the next refresh
+  // would throw an edit away. Held here rather than in each item's flags,
+  // which would cost each of the table's items a second allocation.
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return QStandardItemModel::flags(index) & ~Qt::ItemIsEditable;
+  }
+
   // Ranks the rows now in the model by column (0 to 5; any other column is
   // ignored); rows whose cells sort as equal (CellKey) get the same rank.
   void computeSortRanks(int column) const;

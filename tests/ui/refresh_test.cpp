@@ -107,7 +107,9 @@ TEST_F(Refresh, AddDeviceInsertsAtTheTopAndMatchesWhatTheRefreshBuilds) {
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 6; ++c) {
       EXPECT_EQ(built->item(r, c)->text(), byHand.item(r, c)->text()) << r << "," << c;
-      EXPECT_EQ(built->item(r, c)->flags(), byHand.item(r, c)->flags());
+      // Read-only either way: the refresh's model holds that for all its
+      // cells, addDevice's items hold it each.
+      EXPECT_EQ(built->flags(built->index(r, c)), byHand.flags(byHand.index(r, c)));
     }
   }
   EXPECT_EQ(built->parent(), &window);
