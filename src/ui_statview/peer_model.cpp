@@ -8,6 +8,40 @@
 #include "peer_proxy.h"
 
 namespace ui_statview {
+namespace {
+
+// A cell of a fetched table: a standard item that holds its text in a
+// member. A standard item keeps every role's value in a list of its own,
+// and setting one also makes a list of the roles that changed: two more
+// allocations per item, and 60,000 items make a 10,000-peer table. Other
+// roles, and any text set later, live in the standard item's list as
+// usual.
+class PeerItem : public QStandardItem {
+ public:
+  explicit PeerItem(const QString& text) : text_(text) {}
+
+  QVariant data(int role) const override {
+    if (ownText_ && (role == Qt::DisplayRole || role == Qt::EditRole)) return text_;
+    return QStandardItem::data(role);
+  }
+  void setData(const QVariant& value, int role) override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+      ownText_ = false;
+      text_.clear();
+    }
+    QStandardItem::setData(value, role);
+  }
+  int type() const override { return kPeerItemType; }
+  QStandardItem* clone() const override { return new PeerItem(*this); }
+
+ private:
+  PeerItem(const PeerItem&) = default;
+
+  QString text_;
+  bool ownText_ = true;
+};
+
+}  // namespace
 
 PeerTableModel::PeerTableModel(QObject* parent) : QStandardItemModel(0, kPeerColumns, parent) {
   connect(this, &QAbstractItemModel::dataChanged, this, &PeerTableModel::forgetDerived);
@@ -18,6 +52,21 @@ PeerTableModel::PeerTableModel(QObject* parent) : QStandardItemModel(0, kPeerCol
   connect(this, &QAbstractItemModel::columnsRemoved, this, &PeerTableModel::forgetDerived);
   connect(this, &QAbstractItemModel::layoutChanged, this, &PeerTableModel::forgetDerived);
   connect(this, &QAbstractItemModel::modelReset, this, &PeerTableModel::forgetDerived);
+}
+
+QMap<int, QVariant> PeerTableModel::itemData(const QModelIndex& index) const {
+  // The standard model reads an item's stored roles, not its data(), so a
+  // PeerItem's text is added here.
+  QMap<int, QVariant> roles = QStandardItemModel::itemData(index);
+  const QVariant text = data(index, Qt::DisplayRole);
+  if (text.isValid()) roles.insert(Qt::DisplayRole, text);
+  return roles;
+}
+
+bool PeerTableModel::setItemData(const QModelIndex& index, const QMap<int, QVariant>& roles) {
+  // Through setData, role by role, which a PeerItem takes as any item does;
+  // the standard model would write the stored roles directly.
+  return QAbstractItemModel::setItemData(index, roles);
 }
 
 void PeerTableModel::forgetDerived() {
@@ -105,7 +154,7 @@ std::unique_ptr<PeerTableModel> buildPeerModel(const std::vector<PeerRow>& peers
   QList<QStandardItem*> items;
   for (std::size_t i = peers.size(); i-- > 0;) {
     items.clear();
-    for (const QString& text : peers[i].cells) items.append(new QStandardItem(text));
+    for (const QString& text : peers[i].cells) items.append(new PeerItem(text));
     if (peers[i].lastSeen) items[kLastSeenColumn]->setData(*peers[i].lastSeen, kLastSeenRole);
     model->appendRow(items);
   }

@@ -19,6 +19,9 @@ namespace ui_statview {
 // the epoch (absent when the edge sent null), for the age in the tooltip.
 constexpr int kLastSeenRole = Qt::UserRole + 1;
 
+// The item type of a fetched table's cells (see buildPeerModel).
+constexpr int kPeerItemType = QStandardItem::UserType + 1;
+
 // Columns the window reads by meaning.
 constexpr int kMacColumn = 2;
 constexpr int kIpColumn = 3;
@@ -44,6 +47,10 @@ class PeerTableModel : public QStandardItemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     return QStandardItemModel::flags(index) & ~Qt::ItemIsEditable;
   }
+  // Each role as the cell's item gives it, also for the cells of a fetched
+  // table, which hold their text in a member of their own.
+  QMap<int, QVariant> itemData(const QModelIndex& index) const override;
+  bool setItemData(const QModelIndex& index, const QMap<int, QVariant>& roles) override;
 
   // Ranks the rows now in the model by column (0 to 5; any other column is
   // ignored); rows whose cells sort as equal (CellKey) get the same rank.

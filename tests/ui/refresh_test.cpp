@@ -3,8 +3,10 @@
 #include <chrono>
 
 #include <QPointer>
+#include <QSignalSpy>
 
 #include "ui_fixture.h"
+#include "ui_statview/peer_model.h"
 
 namespace ui_test {
 namespace {
@@ -114,6 +116,34 @@ TEST_F(Refresh, AddDeviceInsertsAtTheTopAndMatchesWhatTheRefreshBuilds) {
   }
   EXPECT_EQ(built->parent(), &window);
   EXPECT_EQ(tableModel(window), nullptr) << "building a model installs nothing";
+}
+
+// A fetched table's cells hold their text in an item type of their own;
+// through the model they answer, and take an edit, as standard items do.
+TEST_F(Refresh, FetchedCellsAnswerAndChangeAsStandardItems) {
+  edge.answerRows({peer("A", "p2p", "10.0.0.1/24", 0)});
+  std::unique_ptr<QStandardItemModel> m(window.updateDeviceStatModel());
+  QStandardItemModel standard(1, 1);
+  standard.setItem(0, 0, new QStandardItem("A"));
+
+  const QModelIndex cell = m->index(0, 0);
+  EXPECT_EQ(m->item(0, 0)->text(), "A");
+  EXPECT_EQ(m->data(cell, Qt::EditRole), standard.data(standard.index(0, 0), Qt::EditRole));
+  EXPECT_EQ(m->itemData(cell), standard.itemData(standard.index(0, 0)));
+  EXPECT_EQ(m->item(0, 5)->data(ui_statview::kLastSeenRole), 0);
+
+  std::unique_ptr<QStandardItem> copy(m->item(0, 0)->clone());
+  EXPECT_EQ(copy->text(), "A");
+
+  QSignalSpy changed(m.get(), &QAbstractItemModel::dataChanged);
+  EXPECT_TRUE(m->setData(cell, "B"));
+  EXPECT_EQ(m->item(0, 0)->text(), "B");
+  const QModelIndex mode = m->index(0, 1);
+  EXPECT_TRUE(m->setItemData(mode, {{Qt::DisplayRole, "C"}, {Qt::ToolTipRole, "tip"}}));
+  EXPECT_EQ(m->itemData(mode),
+            (QMap<int, QVariant>{{Qt::DisplayRole, "C"}, {Qt::ToolTipRole, "tip"}}));
+  EXPECT_EQ(changed.count(), 3);
+  EXPECT_EQ(copy->text(), "A") << "a clone is a copy";
 }
 
 // Each failure after a good refresh: the good rows, the model and the user's
