@@ -1,5 +1,6 @@
 #include "json_view.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -181,20 +182,32 @@ std::optional<JsonView> JsonView::find(std::string_view name) const {
   return found;
 }
 
-void JsonView::find_each(const std::vector<std::string>& names,
-                         std::vector<std::optional<JsonView>>& out) const {
-  out.assign(names.size(), std::nullopt);
+template <typename Name>
+void JsonView::find_names(const Name* names, std::size_t count,
+                          std::optional<JsonView>* out) const {
+  std::fill(out, out + count, std::nullopt);
   if (json_ || kind() != Kind::object) {
-    for (std::size_t i = 0; i < names.size(); ++i) out[i] = find(names[i]);
+    for (std::size_t i = 0; i < count; ++i) out[i] = find(names[i]);
     return;
   }
   const simdjson::dom::object object = element_of(element_).get_object().value_unsafe();
   for (auto [key, value] : object) {
     if (hidden(key)) continue;
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       if (key == names[i]) out[i] = of(value);  // the last one counts
     }
   }
+}
+
+void JsonView::find_each(const std::vector<std::string>& names,
+                         std::vector<std::optional<JsonView>>& out) const {
+  out.resize(names.size());
+  find_names(names.data(), names.size(), out.data());
+}
+
+void JsonView::find_each(const std::string_view* names, std::size_t count,
+                         std::optional<JsonView>* out) const {
+  find_names(names, count, out);
 }
 
 Json JsonView::to_json(MemberOrder* order) const {

@@ -63,6 +63,9 @@ class JsonView {
   // to match names.
   void find_each(const std::vector<std::string>& names,
                  std::vector<std::optional<JsonView>>& out) const;
+  // The same for count names, into out[0] to out[count - 1].
+  void find_each(const std::string_view* names, std::size_t count,
+                 std::optional<JsonView>* out) const;
 
   // The value as nlohmann-json holds it (a copy); an order serves the
   // outermost object, as for members().
@@ -71,6 +74,8 @@ class JsonView {
  private:
   JsonView() = default;
   bool hidden(std::string_view name) const;
+  template <typename Name>
+  void find_names(const Name* names, std::size_t count, std::optional<JsonView>* out) const;
 
   const nlohmann::json* json_ = nullptr;  // null for a simdjson element
   // The simdjson element (a document pointer and a tape index), kept as

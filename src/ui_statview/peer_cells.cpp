@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <QStandardItem>
 
@@ -12,8 +13,8 @@ namespace {
 using nlohmann::json;
 
 // Answer members in column order; the last one is the time.
-constexpr const char* kMembers[kPeerColumns] = {"desc",    "mode",     "macaddr",
-                                                "ip4addr", "sockaddr", "last_seen"};
+constexpr std::string_view kMembers[kPeerColumns] = {"desc",    "mode",     "macaddr",
+                                                     "ip4addr", "sockaddr", "last_seen"};
 constexpr int kLastSeenMember = kPeerColumns - 1;
 
 // The instants "last_seen" may name, in seconds since the epoch: from
@@ -75,11 +76,14 @@ QString lastSeenText(const json& value, LocalTimeText& times) {
 
 PeerRow peerRow(const netcat::JsonView& row, std::size_t rowNumber, LocalTimeText& times) {
   PeerRow peer;
+  // One pass over the row's members finds all six.
+  std::optional<netcat::JsonView> members[kPeerColumns];
+  row.find_each(kMembers, kPeerColumns, members);
   for (int c = 0; c < kPeerColumns; ++c) {
-    const std::optional<netcat::JsonView> member = row.find(kMembers[c]);
+    const std::optional<netcat::JsonView>& member = members[c];
     if (!member) {
       throw netcat::ProtocolError("row " + std::to_string(rowNumber) + " of the answer lacks \"" +
-                                  kMembers[c] + "\"");
+                                  std::string(kMembers[c]) + "\"");
     }
     if (c != kLastSeenMember) {
       peer.cells[c] = memberText(*member);

@@ -54,6 +54,21 @@ TEST(LocalTime, SameTextAsQtAcrossDaylightSavingChanges) {
   }
 }
 
+// Every day of the fast range, leap days and century ends included, at a
+// time of day that moves by 7 s a day, and the first local hours of 1970
+// in zones west of UTC, where the local day falls before the epoch.
+TEST(LocalTime, SameTextAsQtOnEveryDayOfTheFastRange) {
+  for (const char* tz : {"CST-8", "EST5EDT,M3.2.0,M11.1.0", "NST3:30NDT,M3.2.0/2,M11.1.0/2"}) {
+    SCOPED_TRACE(tz);
+    ZoneScope zone(tz);
+    ui_statview::LocalTimeText text;
+    for (qint64 day = 0, s = 0; s < 4102444800; ++day, s = day * 86400 + day * 7 % 86400) {
+      ASSERT_EQ(text.format(s * 1000), qtText(s * 1000)) << s;
+    }
+    for (qint64 s = 0; s < 86400; s += 599) ASSERT_EQ(text.format(s * 1000), qtText(s * 1000)) << s;
+  }
+}
+
 // One range of "last_seen" for every time zone: its ends show with a
 // four-digit year from UTC-12 to UTC+14, and what lies outside is refused
 // everywhere, never converted past the range of the milliseconds.
