@@ -8,4 +8,6 @@ std::size_t large_page_size() { return 0; }
 
 void advise_large_buffer(void*, std::size_t) {}
 
+void prefault_buffer(void*, std::size_t) {}
+
 }  // namespace netcat::detail
