@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,11 +30,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 9;
 
-// The floor's rows; a floor that lost "end" makes no figure.
+// The floor's rows; a floor that lost "end" (a bare loop loses datagrams
+// when the machine is busy) counts as a run short of rows, reported with
+// the figures rather than ending the benchmark.
 int floor_rows(int port, int tag) {
   const bench::FloorResult f = bench::floor_fetch(port, tag, 8 * 1024 * 1024);
-  if (!f.ended) throw std::runtime_error("floor: no \"end\" within 1 s");
-  return f.rows;
+  return f.ended ? f.rows : -1;
 }
 
 int count_lines_starting(const std::string& text, const std::string& prefix) {
