@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -28,7 +29,6 @@ void check_key(std::string_view key);
 void check_cmdline(std::string_view cmdline);
 
 namespace detail {
-class DatagramQueue;
 class UdpSocket;
 }
 
@@ -93,13 +93,15 @@ class JsonUDP {
   // kMaxAnswerBytes of them), so a slow parse never lets the kernel drop
   // the rest of a burst.
   void drain();
+  void keep(std::string datagram);
   // A datagram of the current request arrived: the wait starts again.
   void restart_wait();
 
   // Decodes the replies, keeping its buffers from one datagram to the next.
   std::unique_ptr<ReplyParser> parser_;
-  // Datagrams from the edge taken from the system and not yet handed out.
-  std::unique_ptr<detail::DatagramQueue> pending_;
+  // Datagrams from the edge not yet handed out, and their bytes.
+  std::deque<std::string> pending_;
+  std::size_t pending_bytes_ = 0;
   // Datagrams handed out since the last look at the system's backlog.
   unsigned handed_since_drain_ = 0;
   // A socket error met while draining, raised once the datagrams received

@@ -8,11 +8,8 @@
 // that outgrows kLargeBuffer bytes moves once into a block of eight large
 // pages marked for them (large_buffer.h): the block costs address space,
 // not memory, since pages are given out only as they are written, and it
-// fills with one page fault per 2 MiB. Where the system gives ordinary
-// pages after all (large pages run out when memory is fragmented), the
-// block's pages are asked for in steps of 256 KiB ahead of the writing,
-// one call each instead of 64 page faults. Beyond that block, and
-// everywhere on systems without large pages, a buffer doubles as usual.
+// fills with one page fault per 2 MiB. Beyond that block, and everywhere
+// on systems without large pages, a buffer doubles as usual.
 #pragma once
 
 #include <algorithm>
@@ -25,39 +22,13 @@ namespace netcat {
 
 constexpr std::size_t kLargeBuffer = std::size_t{64} << 10;
 
-// Within a large block, pages are asked for kPrefaultStep bytes at a time
-// as the buffer reaches them.
-constexpr std::size_t kPrefaultStep = std::size_t{256} << 10;
-
-namespace detail {
-
-// Prefaults the steps of a large block that [used, needed) bytes reach
-// into, from the first step past `used`; the bytes up to `used` are
-// already there.
-inline void prefault_steps(void* data, std::size_t capacity, std::size_t used, std::size_t needed) {
-  const auto step_end = [](std::size_t bytes) {
-    return (bytes + kPrefaultStep - 1) & ~(kPrefaultStep - 1);
-  };
-  const std::size_t from = step_end(used);
-  const std::size_t to = std::min(step_end(needed), capacity);
-  if (to > from) prefault_buffer(static_cast<char*>(data) + from, to - from);
-}
-
-}  // namespace detail
-
 // Makes room for `more` elements beyond the buffer's size (a std::string
 // or std::vector).
 template <typename Buffer>
 void reserve_for(Buffer& buffer, std::size_t more) {
   using Element = typename Buffer::value_type;
   const std::size_t needed = buffer.size() + more;
-  if (needed <= buffer.capacity()) {
-    if (buffer.capacity() * sizeof(Element) > kLargeBuffer) {
-      detail::prefault_steps(buffer.data(), buffer.capacity() * sizeof(Element),
-                             buffer.size() * sizeof(Element), needed * sizeof(Element));
-    }
-    return;
-  }
+  if (needed <= buffer.capacity()) return;
   const std::size_t doubled = std::max(needed, buffer.capacity() * 2);
   const std::size_t block = 8 * detail::large_page_size() / sizeof(Element);
   if (block == 0 || needed * sizeof(Element) < kLargeBuffer || doubled > block) {
@@ -67,8 +38,6 @@ void reserve_for(Buffer& buffer, std::size_t more) {
   Buffer larger;
   larger.reserve(block);
   detail::advise_large_buffer(larger.data(), larger.capacity() * sizeof(Element));
-  detail::prefault_steps(larger.data(), larger.capacity() * sizeof(Element), 0,
-                         needed * sizeof(Element));
   larger.insert(larger.end(), std::make_move_iterator(buffer.begin()),
                 std::make_move_iterator(buffer.end()));
   buffer.swap(larger);

@@ -1,6 +1,5 @@
 // The management client: request datagrams with rotating tags, and the
 // receive side that feeds reply collection.
-#include "datagram_queue.h"
 #include "free_memory.h"
 #include "json_view.h"
 #include "netcat.h"
@@ -114,7 +113,6 @@ JsonUDP::JsonUDP(int port_)
     : port(port_),
       sock(std::make_unique<detail::UdpSocket>(kReceiveBuffer)),
       parser_(std::make_unique<ReplyParser>()),
-      pending_(std::make_unique<detail::DatagramQueue>()),
       wait_ms_(kReplyTimeoutMs) {}
 
 JsonUDP::~JsonUDP() = default;
@@ -156,7 +154,6 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline, const RowVi
       try {
         CallOutcome outcome = _rx(t, each_row);
         sock->check_drops(drops_seen_);
-        pending_->shrink();
         return outcome;
       } catch (const Timeout&) {
         // An answer whose last datagrams were all dropped, "end" included,
@@ -168,8 +165,8 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline, const RowVi
       // What the call pulled from the socket and left unused can only be the
       // rest of its own answer or older replies, which the next call would
       // skip; an answer that never ended would otherwise hold it.
-      pending_->clear();
-      pending_->shrink();
+      pending_.clear();
+      pending_bytes_ = 0;
       deferred_error_ = nullptr;
       detail::release_free_memory();
       throw;
@@ -241,8 +238,7 @@ void JsonUDP::connect() {
 void JsonUDP::restart_wait() { deadline_ = Clock::now() + std::chrono::milliseconds(wait_ms_); }
 
 std::string JsonUDP::next_datagram() {
-  std::string datagram;
-  if (pending_->empty()) {
+  if (pending_.empty()) {
     if (deferred_error_) {
       std::exception_ptr error = deferred_error_;
       deferred_error_ = nullptr;
@@ -259,24 +255,25 @@ std::string JsonUDP::next_datagram() {
       }
       detail::Datagram d = sock->receive();
       if (d.sender_address == address && d.sender_port == port) {
-        datagram = std::move(d.bytes);
+        keep(std::move(d.bytes));
         break;
       }
     }
   } else if (Clock::now() >= deadline_) {
     reply_timeout();  // datagrams keep coming, but none of them belongs
-  } else {
-    datagram = pending_->pop();
   }
   // Every few datagrams, not for each: a few datagrams' worth of parsing is
   // far less than the kernel buffer holds. While the system's backlog stays
   // under half its buffer, the datagrams wait there: moving a burst into
-  // this process costs fresh memory, where the system's buffers are already
-  // paid for. What is moved goes behind this datagram, so the order holds.
+  // this process would cost fresh memory for each of them (a page fault per
+  // 4 KiB), where the system's buffers are already paid for.
   if (++handed_since_drain_ == kDrainEvery) {
     handed_since_drain_ = 0;
     if (sock->backlog_high()) drain();
   }
+  std::string datagram = std::move(pending_.front());
+  pending_.pop_front();
+  pending_bytes_ -= datagram.size();
   return datagram;
 }
 
@@ -286,12 +283,17 @@ void JsonUDP::drain() {
   try {
     // Past the limit the kernel's buffer takes the rest; whatever it drops
     // is counted and fails the call.
-    while (pending_->bytes() < kMaxAnswerBytes && sock->try_receive(d)) {
-      if (d.sender_address == address && d.sender_port == port) pending_->push(d.bytes);
+    while (pending_bytes_ < kMaxAnswerBytes && sock->try_receive(d)) {
+      if (d.sender_address == address && d.sender_port == port) keep(std::move(d.bytes));
     }
   } catch (const SocketError&) {
     deferred_error_ = std::current_exception();
   }
+}
+
+void JsonUDP::keep(std::string datagram) {
+  pending_bytes_ += datagram.size();
+  pending_.push_back(std::move(datagram));
 }
 
 int receive_buffer_bytes(const JsonUDP& client) { return client.sock->receive_buffer(); }

@@ -17,9 +17,4 @@ std::size_t large_page_size();
 // a system without large pages ignores it.
 void advise_large_buffer(void* data, std::size_t size);
 
-// Asks the system for the pages of [data, data + size) now, in one call,
-// instead of one page fault at each page's first touch. A hint, like the
-// one above: where the system cannot, the pages come at first touch.
-void prefault_buffer(void* data, std::size_t size);
-
 }  // namespace netcat::detail

@@ -8,6 +8,4 @@ std::size_t large_page_size() { return 0; }
 
 void advise_large_buffer(void*, std::size_t) {}
 
-void prefault_buffer(void*, std::size_t) {}
-
 }  // namespace netcat::detail

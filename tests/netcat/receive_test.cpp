@@ -2,14 +2,11 @@
 // datagram that belongs to the request, so nothing else can hold a call,
 // while an answer that keeps coming is never cut.
 #include <chrono>
-#include <deque>
-#include <string>
 
 #include <gtest/gtest.h>
 
 #include "netcat.h"
 #include "scripted_edge.h"
-#include "datagram_queue.h"
 #include "udp_socket.h"
 
 using namespace testing_support;
@@ -107,41 +104,4 @@ TEST(AnswerSize, RowsThatNeverEndFailAtTheLimit) {
   } catch (const netcat::ProtocolError& e) {
     EXPECT_NE(std::string(e.what()).find("passed the 64 MiB"), std::string::npos) << e.what();
   }
-}
-
-// The datagrams a client takes from the system wait in one buffer: they
-// come out whole and in arrival order however pushes and pops interleave,
-// also once the buffer has grown past its first block, and shrinking
-// gives up nothing that still waits.
-TEST(DatagramQueue, HandsOutWholeDatagramsInArrivalOrder) {
-  netcat::detail::DatagramQueue queue;
-  std::deque<std::string> expected;
-  std::size_t bytes = 0;
-  auto check_pop = [&] {
-    ASSERT_FALSE(queue.empty());
-    EXPECT_EQ(queue.pop(), expected.front());
-    bytes -= expected.front().size();
-    expected.pop_front();
-    EXPECT_EQ(queue.bytes(), bytes);
-  };
-  for (int i = 0; i < 3000; ++i) {
-    // Sizes from empty to the protocol's 1024 bytes, bytes of every value.
-    std::string d(static_cast<std::size_t>(i * 37 % 1025), static_cast<char>(i));
-    queue.push(d);
-    bytes += d.size();
-    expected.push_back(std::move(d));
-    if (i % 3 == 2) check_pop();
-    if (i % 500 == 499) queue.shrink();
-  }
-  EXPECT_EQ(queue.bytes(), bytes);
-  while (!expected.empty()) check_pop();
-  EXPECT_TRUE(queue.empty());
-
-  queue.push("again");
-  queue.shrink();
-  EXPECT_EQ(queue.pop(), "again");
-  queue.push("dropped");
-  queue.clear();
-  EXPECT_TRUE(queue.empty());
-  EXPECT_EQ(queue.bytes(), 0u);
 }
