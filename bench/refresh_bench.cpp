@@ -81,7 +81,13 @@ void measure(ui_statview::Window& w, netcat::JsonUDP& client, int peers, int run
       std::exit(1);
     }
     t = std::chrono::steady_clock::now();
-    const netcat::CallOutcome out = client.read("edges");
+    netcat::CallOutcome out;
+    try {
+      out = client.read("edges");
+    } catch (const netcat::Failure& e) {
+      std::fprintf(stderr, "refresh_bench: fetch failed: %s\n", e.what());
+      std::exit(1);
+    }
     fetch.push_back(msSince(t));
     if (static_cast<int>(out.rows.size()) != peers) {
       std::fprintf(stderr, "refresh_bench: fetch gave %zu of %d rows\n", out.rows.size(), peers);
