@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QSemaphore>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "peer_model.h"

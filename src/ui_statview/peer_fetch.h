@@ -68,8 +68,8 @@ class PeerFetch : public QObject {
   // Released by each fetch as it ends; taken back by take().
   QSemaphore finished_;
   bool busy_ = false;
-  // Written by the worker, read by the UI thread only after the future has
-  // finished, which orders the two.
+  // Written by the fetch's thread before it releases finished_, read by the
+  // UI thread only after acquiring it, which orders the two.
   Result result_;
   QFuture<void> future_;
   QFutureWatcher<void> watcher_;

@@ -1,7 +1,6 @@
 #include "peer_model.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 #include <optional>
 
