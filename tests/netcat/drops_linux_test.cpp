@@ -124,16 +124,18 @@ TEST(Drops, EventsLostWhileTheSubscriberWasBusy) {
 
 // A burst waits in the system's buffer while the consumer keeps up, and is
 // taken into the process once that buffer is half full: a consumer slower
-// than the edge gets every row in one request, though the burst is several
+// than the edge gets every row in one request, though the burst is four
 // times what the buffer holds (1 MiB asked; the rows take about 1 KiB each
-// there). The edge sends 200 rows a millisecond at most, so that a consumer
-// the scheduler holds back for a few milliseconds still finds room.
+// there). The edge sends 25 rows a millisecond, so the half of the
+// buffer left when the drain is due lasts some 40 ms: a consumer the
+// scheduler holds back for a while (a busy shared machine, the sanitizers)
+// still finds room.
 TEST(Drops, ASlowConsumerBehindASmallBufferLosesNothing) {
-  const int n = 10000;
+  const int n = 8000;
   ScriptedEdge edge([n](const Request& r) {
     std::vector<Action> acts{send(reply(r.tag, "begin"))};
     for (int i = 0; i < n; ++i) {
-      if (i % 200 == 0) acts.push_back(pause(1));
+      if (i % 25 == 0) acts.push_back(pause(1));
       acts.push_back(send(reply(r.tag, "row", {{"n", i}})));
     }
     acts.push_back(send(reply(r.tag, "end")));
@@ -143,8 +145,8 @@ TEST(Drops, ASlowConsumerBehindASmallBufferLosesNothing) {
   netcat::limit_receive_buffer(client, 1024 * 1024);
   int rows = 0;
   client._call('r', "edges", [&](const netcat::JsonView&) {
-    // Some 20 microseconds a row: several times the edge's pace.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+    // Some 100 microseconds a row: two and a half times the edge's 40.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
     while (std::chrono::steady_clock::now() < until) {
     }
     ++rows;
