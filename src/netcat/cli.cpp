@@ -12,6 +12,7 @@
 #include "cli.h"
 #include "json_view.h"
 #include "json_write.h"
+#include "large_buffer.h"
 #include "str_table.h"
 #include "text_form.h"
 #include "utf8.h"
@@ -371,6 +372,9 @@ std::optional<std::string> environment_key() {
   return std::string(key);
 }
 
+// Room in the heap for the largest answer the size limit allows.
+constexpr std::size_t kLargePageHeap = std::size_t{64} << 20;
+
 int run(Args& args) {
   // An integer too large for the client is no port; the message is the one
   // the socket layer gives for the others.
@@ -378,6 +382,9 @@ int run(Args& args) {
     throw SocketError("port " + std::to_string(args.mgmtport) +
                       " is not a UDP port number (0 to 65535)");
   }
+  // A large answer's datagrams, cells and text then fill large pages: on a
+  // virtual machine a fault for each 4 KiB page costs microseconds.
+  detail::keep_heap_on_large_pages(kLargePageHeap);
   JsonUDP client(static_cast<int>(args.mgmtport));
   client.debug = args.debug;
   client.key = args.key ? args.key : environment_key();

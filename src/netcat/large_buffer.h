@@ -1,5 +1,5 @@
-// Internal: asks the system to back a large buffer with large pages. Each
-// platform has one source file implementing it (large_buffer_linux.cpp,
+// Internal: puts the allocator's heap on large pages. Each platform has one
+// source file implementing it (large_buffer_linux.cpp,
 // large_buffer_win.cpp), chosen by CMake.
 #pragma once
 
@@ -7,14 +7,15 @@
 
 namespace netcat::detail {
 
-// The size of the system's large pages, or 0 where a program cannot ask
-// for them.
-std::size_t large_page_size();
-
-// A hint for the bytes [data, data + size) of a buffer not yet written:
-// where the system can, it gives them large pages, so filling them takes
-// one page fault per 2 MiB instead of one per 4 KiB. Nothing else changes;
-// a system without large pages ignores it.
-void advise_large_buffer(void* data, std::size_t size);
+// For a short-lived process that builds one large answer (the command-line
+// tool, never the window): the allocator's heap is extended at once by
+// `bytes` of address space marked for large pages and is never shrunk,
+// and blocks up to 32 MiB come from it rather than from fresh mappings of
+// their own. A large answer's datagrams, cells and text then fill 2 MiB
+// pages, one page fault each, instead of a fault for every 4 KiB: on a
+// virtual machine each fault can take microseconds. Pages are still given
+// out only as they are written. Where the system has no large pages to
+// give, the heap keeps ordinary ones.
+void keep_heap_on_large_pages(std::size_t bytes);
 
 }  // namespace netcat::detail

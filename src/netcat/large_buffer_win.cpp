@@ -1,11 +1,9 @@
 // Large pages on Windows need a privilege that programs do not have by
-// default; buffers keep ordinary pages.
+// default; the heap keeps ordinary pages.
 #include "large_buffer.h"
 
 namespace netcat::detail {
 
-std::size_t large_page_size() { return 0; }
-
-void advise_large_buffer(void*, std::size_t) {}
+void keep_heap_on_large_pages(std::size_t) {}
 
 }  // namespace netcat::detail
