@@ -372,8 +372,9 @@ std::optional<std::string> environment_key() {
   return std::string(key);
 }
 
-// Room in the heap for the largest answer the size limit allows.
-constexpr std::size_t kLargePageHeap = std::size_t{64} << 20;
+// Room in the heap for a large answer: its buffers each take a block of
+// 16 MiB at once (growth.h), of which only what is written costs memory.
+constexpr std::size_t kLargePageHeap = std::size_t{128} << 20;
 
 int run(Args& args) {
   // An integer too large for the client is no port; the message is the one
