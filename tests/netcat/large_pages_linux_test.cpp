@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -31,7 +32,7 @@ std::vector<std::pair<std::uintptr_t, std::uintptr_t>> marked_ranges() {
   while (std::getline(smaps, line)) {
     if (line.rfind("VmFlags:", 0) == 0) {
       if ((line + " ").find(" hg ") != std::string::npos) marked.push_back(range);
-    } else if (line.find('-') != std::string::npos && std::isxdigit(line[0])) {
+    } else if (line.find('-') != std::string::npos && std::isxdigit(static_cast<unsigned char>(line[0]))) {
       std::istringstream in(line);
       char dash = 0;
       in >> std::hex >> range.first >> dash >> range.second;
