@@ -30,13 +30,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 9;
 
-// The floor's rows; a floor that lost "end" (a bare loop loses datagrams
-// when the machine is busy) counts as a run short of rows, reported with
-// the figures rather than ending the benchmark.
-int floor_rows(int port, int tag) {
-  const bench::FloorResult f = bench::floor_fetch(port, tag, 8 * 1024 * 1024);
-  return f.ended ? f.rows : -1;
-}
+// Floor runs made again after a loss (see timed_floor), reported with the
+// figures.
+int g_floor_repeats = 0;
 
 int count_lines_starting(const std::string& text, const std::string& prefix) {
   int count = 0;
@@ -96,8 +92,15 @@ bool measure(int peers) {
   const std::string port = std::to_string(edge.port());
   netcat::JsonUDP client(edge.port());
   int tag = 500;
+  // A floor that still lost rows, or its "end", counts as a run short of
+  // rows, reported with the figures rather than ending the benchmark.
+  const auto floor_of = [&](int floor_port) {
+    const bench::TimedFloor f = bench::timed_floor(floor_port, tag, peers);
+    g_floor_repeats += f.repeats;
+    return Run{f.result.ended ? f.result.rows : -1, f.ms};
+  };
   std::vector<Method> methods = {
-      {"floor (raw receive loop)", [&] { return timed([&] { return floor_rows(edge.port(), tag++); }); }, {}},
+      {"floor (raw receive loop)", [&] { return floor_of(edge.port()); }, {}},
       {"JsonUDP::read in process", [&] {
          return timed([&] { return static_cast<int>(client.read("edges").rows.size()); });
        }, {}},
@@ -109,7 +112,7 @@ bool measure(int peers) {
          return tool_run({"-t", port, "--raw", "edges"},
                          [](const std::string& out) { return count_lines_starting(out, "    {"); });
        }, {}},
-      {"floor against the simulator", [&] { return timed([&] { return floor_rows(sim.port(), tag++); }); }, {}},
+      {"floor against the simulator", [&] { return floor_of(sim.port()); }, {}},
       {"tolvexa-query --version", [&] {
          // starting the tool, no fetch
          return tool_run({"--version"}, [&](const std::string&) { return peers; });
@@ -148,5 +151,8 @@ int main() {
   bool ok = true;
   for (int peers : {1000, 10000}) ok = measure(peers) && ok;
   std::printf("every row arrived in every run: %s\n", ok ? "yes" : "NO");
+  if (g_floor_repeats > 0) {
+    std::printf("floor runs made again after the bare loop lost datagrams: %d\n", g_floor_repeats);
+  }
   return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -39,6 +40,18 @@ FloorResult floor_fetch(int port, int tag, int receive_buffer, std::vector<std::
   close(fd);
   result.rows = std::max(0, datagrams - (result.ended ? 2 : 1));  // less "begin" and "end"
   return result;
+}
+
+TimedFloor timed_floor(int port, int& tag, int rows) {
+  TimedFloor floor;
+  for (int run = 0; run < 3; ++run) {
+    if (run > 0) ++floor.repeats;
+    const auto start = std::chrono::steady_clock::now();
+    floor.result = floor_fetch(port, tag++, 8 * 1024 * 1024);
+    floor.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (floor.whole(rows)) break;
+  }
+  return floor;
 }
 
 }  // namespace bench

@@ -65,6 +65,7 @@ void refreshOnce(ui_statview::Window& w, int peers) {
 
 struct Samples {
   std::vector<double> floor, fetch, refresh;
+  int floor_repeats = 0;  // floor runs made again after a loss
   Costs medians() const { return {median(floor), median(fetch), median(refresh)}; }
 };
 
@@ -72,15 +73,17 @@ void measure(ui_statview::Window& w, netcat::JsonUDP& client, int peers, int run
   std::vector<double>& fetch = s.fetch;
   std::vector<double>& refresh = s.refresh;
   for (int i = 0; i < 3; ++i) refreshOnce(w, peers);  // warm caches and the allocator
+  int tag = 900;
   for (int i = 0; i < runs; ++i) {
-    auto t = std::chrono::steady_clock::now();
-    const bench::FloorResult f = bench::floor_fetch(client.port, 900 + i, 8 * 1024 * 1024);
-    s.floor.push_back(msSince(t));
-    if (!f.ended || f.rows != peers) {
-      std::fprintf(stderr, "refresh_bench: the floor got %d of %d rows\n", f.rows, peers);
+    const bench::TimedFloor f = bench::timed_floor(client.port, tag, peers);
+    s.floor.push_back(f.ms);
+    s.floor_repeats += f.repeats;
+    if (!f.whole(peers)) {
+      std::fprintf(stderr, "refresh_bench: the floor got %d of %d rows in 3 runs\n", f.result.rows,
+                   peers);
       std::exit(1);
     }
-    t = std::chrono::steady_clock::now();
+    auto t = std::chrono::steady_clock::now();
     netcat::CallOutcome out;
     try {
       out = client.read("edges");
@@ -176,5 +179,9 @@ int main(int argc, char** argv) {
   const long grew = rss300 - rss30;
   std::printf("goal: within 4 MiB after 300 refreshes: %+ld KiB  %s\n", grew,
               grew <= 4096 ? "met" : "NOT MET");
+  const int repeats = smallRuns.floor_repeats + largeRuns.floor_repeats;
+  if (repeats > 0) {
+    std::printf("floor runs made again after the bare loop lost datagrams: %d\n", repeats);
+  }
   return 0;
 }
