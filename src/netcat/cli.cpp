@@ -12,7 +12,7 @@
 #include "cli.h"
 #include "json_view.h"
 #include "json_write.h"
-#include "large_buffer.h"
+#include "large_page_heap.h"
 #include "str_table.h"
 #include "text_form.h"
 #include "utf8.h"

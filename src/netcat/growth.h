@@ -12,7 +12,7 @@ namespace netcat {
 // hold up the reader long enough for a small receive buffer to overflow.
 // The block costs address space, not memory: pages are given out only as
 // they are written (the command-line tool's heap gives large ones, see
-// large_buffer.h).
+// large_page_heap.h).
 constexpr std::size_t kLargeBuffer = std::size_t{64} << 10;
 constexpr std::size_t kLargeBlock = std::size_t{16} << 20;
 

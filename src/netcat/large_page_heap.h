@@ -1,6 +1,6 @@
 // Internal: puts the allocator's heap on large pages. Each platform has one
-// source file implementing it (large_buffer_linux.cpp,
-// large_buffer_win.cpp), chosen by CMake.
+// source file implementing it (large_page_heap_linux.cpp,
+// large_page_heap_win.cpp), chosen by CMake.
 #pragma once
 
 #include <cstddef>

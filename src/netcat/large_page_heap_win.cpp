@@ -1,6 +1,6 @@
 // Large pages on Windows need a privilege that programs do not have by
 // default; the heap keeps ordinary pages.
-#include "large_buffer.h"
+#include "large_page_heap.h"
 
 namespace netcat::detail {
 

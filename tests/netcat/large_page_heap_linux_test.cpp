@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "large_buffer.h"
+#include "large_page_heap.h"
 
 namespace {
 

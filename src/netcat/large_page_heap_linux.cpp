@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "large_buffer.h"
+#include "large_page_heap.h"
 
 namespace netcat::detail {
 namespace {
