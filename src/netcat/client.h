@@ -2,6 +2,7 @@
 // two list queries built on it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +83,11 @@ class JsonUDP {
   // arrives; without a sink nothing is written (the library never prints).
   std::function<void(const std::string&)> debug_sink;
 
+  // Set by another thread to end the call in progress and any later one while it stays set:
+  // the call fails with Cancelled within about 100 ms, whatever the edge does (silent,
+  // trickling rows, or sending without end). Null: calls are never cancelled.
+  const std::atomic<bool>* cancel = nullptr;
+
  private:
   using Clock = std::chrono::steady_clock;
 
@@ -96,6 +102,8 @@ class JsonUDP {
   void keep(std::string datagram);
   // A datagram of the current request arrived: the wait starts again.
   void restart_wait();
+  // Throws Cancelled when the cancel flag is set.
+  void check_cancelled() const;
 
   // Decodes the replies, keeping its buffers from one datagram to the next.
   std::unique_ptr<ReplyParser> parser_;

@@ -1,5 +1,7 @@
 // The management client: request datagrams with rotating tags, and the
 // receive side that feeds reply collection.
+#include <algorithm>
+
 #include "free_memory.h"
 #include "json_view.h"
 #include "netcat.h"
@@ -20,6 +22,9 @@ constexpr int kReceiveBuffer = 8 * 1024 * 1024;
 // A read whose answer lost datagrams in the kernel is asked again this many
 // times in all; a write or a subscription is never repeated.
 constexpr int kReadAttempts = 3;
+// With a cancel flag, the socket wait is cut into slices this long so that
+// the flag is seen while the edge is silent.
+constexpr long long kCancelPollMs = 100;
 // How many datagrams are handed to reply collection between two looks at
 // the system's backlog.
 constexpr unsigned kDrainEvery = 16;
@@ -138,6 +143,7 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
 }
 
 CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline, const RowVisitor& each_row) {
+  check_cancelled();
   // Named variables, not structured bindings: C++17 lets no lambda capture
   // a binding.
   const auto tagged = _cmdstr(msgtype, cmdline);
@@ -237,7 +243,12 @@ void JsonUDP::connect() {
 
 void JsonUDP::restart_wait() { deadline_ = Clock::now() + std::chrono::milliseconds(wait_ms_); }
 
+void JsonUDP::check_cancelled() const {
+  if (cancel && cancel->load(std::memory_order_relaxed)) throw Cancelled("the call was cancelled");
+}
+
 std::string JsonUDP::next_datagram() {
+  check_cancelled();
   if (pending_.empty()) {
     if (deferred_error_) {
       std::exception_ptr error = deferred_error_;
@@ -249,11 +260,20 @@ std::string JsonUDP::next_datagram() {
     for (;;) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
       if (left.count() <= 0) reply_timeout();
-      if (left.count() != socket_wait_ms_) {
-        sock->set_receive_timeout_ms(left.count());
-        socket_wait_ms_ = left.count();
+      const long long wait_ms = cancel ? std::min<long long>(left.count(), kCancelPollMs) : left.count();
+      if (wait_ms != socket_wait_ms_) {
+        sock->set_receive_timeout_ms(wait_ms);
+        socket_wait_ms_ = wait_ms;
       }
-      detail::Datagram d = sock->receive();
+      detail::Datagram d;
+      try {
+        d = sock->receive();
+      } catch (const Timeout&) {
+        if (!cancel) throw;
+        check_cancelled();
+        continue;  // one slice of the wait is over; the deadline decides
+      }
+      check_cancelled();
       if (d.sender_address == address && d.sender_port == port) {
         keep(std::move(d.bytes));
         break;

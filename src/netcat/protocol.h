@@ -47,6 +47,13 @@ class DatagramsDropped : public Failure {
   using Failure::Failure;
 };
 
+// The caller's cancel flag (JsonUDP::cancel) was set while the call ran or
+// before it began.
+class Cancelled : public Failure {
+ public:
+  using Failure::Failure;
+};
+
 // A datagram or reply sequence that breaks the management protocol, the
 // edge's own "error" replies ("Error: {}"), and an answer past
 // kMaxAnswerBytes.
