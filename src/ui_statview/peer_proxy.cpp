@@ -65,15 +65,19 @@ QString ageText(qint64 seconds) {
     const char16_t* name;
   };
   static const Unit units[] = {{86400, u"天"}, {3600, u"小时"}, {60, u"分钟"}, {1, u"秒"}};
-  seconds = qMax<qint64>(seconds, 0);
+  // A time ahead of ours is told as how far ahead it is, never as an age.
+  const bool future = seconds < 0;
+  const quint64 magnitude = future ? 0 - static_cast<quint64>(seconds) : static_cast<quint64>(seconds);
   const Unit* unit = &units[3];
   for (const Unit& u : units) {
-    if (seconds >= u.seconds) {
+    if (magnitude >= static_cast<quint64>(u.seconds)) {
       unit = &u;
       break;
     }
   }
-  return QStringLiteral("%1 %2前").arg(seconds / unit->seconds).arg(QString::fromUtf16(unit->name));
+  return QStringLiteral("%1 %2%3")
+      .arg(magnitude / static_cast<quint64>(unit->seconds))
+      .arg(QString::fromUtf16(unit->name), future ? QStringLiteral("后") : QStringLiteral("前"));
 }
 
 QVariant PeerProxy::data(const QModelIndex& index, int role) const {

@@ -29,7 +29,8 @@ struct CellKey {
 };
 
 // "N 秒前", "N 分钟前", "N 小时前" or "N 天前": an age in its largest whole
-// unit. A negative age (a peer's clock ahead of ours) counts as 0.
+// unit. A negative age (a time ahead of our clock, as a peer with a fast
+// clock reports) reads "N 秒后", "N 分钟后" and so on instead.
 QString ageText(qint64 seconds);
 
 class PeerProxy : public QSortFilterProxyModel {

@@ -1,22 +1,89 @@
 #include "view_state.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
+#include <QAbstractProxyModel>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QScrollBar>
+#include <QSet>
 #include <QTreeView>
 
 #include "peer_model.h"
 
 namespace ui_statview {
+
+// Identities as keys of a hash; whether the MAC was shared is not part of
+// the key.
+static bool operator==(const PeerId& a, const PeerId& b) {
+  return a.mac == b.mac && a.sockaddr == b.sockaddr && a.nth == b.nth;
+}
+
+static uint qHash(const PeerId& id, uint seed = 0) {
+  return ::qHash(id.mac, seed) ^ ::qHash(id.sockaddr, seed) ^ ::qHash(id.nth, seed);
+}
+
 namespace {
 
 // Starting widths of columns 0 to 4 in pixels; the last column stretches.
 constexpr int kStartingWidths[] = {100, 80, 150, 150, 180};
 
-QString macAt(const QAbstractItemModel& model, int row) {
-  return model.index(row, kMacColumn).data().toString();
+QString cellText(const QAbstractItemModel& table, int row, int column) {
+  return table.index(row, column).data().toString();
+}
+
+// The identities of the rows of table whose MAC is one of macs, by row.
+// The model holds the answer's rows in reverse, so walking it from the
+// bottom counts the rows that share an address in the answer's order.
+QHash<int, PeerId> identify(const QAbstractItemModel& table, const QSet<QString>& macs) {
+  QHash<int, PeerId> ids;
+  QHash<QString, int> rowsPerMac;
+  QHash<PeerId, int> rowsPerAddress;  // keyed with nth 0
+  for (int r = table.rowCount(); r-- > 0;) {
+    PeerId id{cellText(table, r, kMacColumn), QString(), 0, false};
+    if (!macs.contains(id.mac)) continue;
+    id.sockaddr = cellText(table, r, kSockaddrColumn);
+    id.nth = rowsPerAddress[id]++;
+    ++rowsPerMac[id.mac];
+    ids.insert(r, id);
+  }
+  for (PeerId& id : ids) id.macShared = rowsPerMac.value(id.mac) > 1;
+  return ids;
+}
+
+// Finds the rows of a new table that are the peers saved from the last.
+// A peer whose MAC was its own in both tables is found by its MAC alone,
+// so a changed socket address (a NAT's new mapping) keeps it; any other by
+// all three parts of its identity.
+class PeerFinder {
+ public:
+  PeerFinder(const QAbstractItemModel& table, const QSet<QString>& macs) {
+    const QHash<int, PeerId> ids = identify(table, macs);
+    for (auto it = ids.begin(); it != ids.end(); ++it) {
+      if (!it->macShared) soleRowOfMac_.insert(it->mac, it.key());
+      rowOf_.insert(*it, it.key());
+    }
+  }
+
+  // The row of peer, or -1 when it is gone.
+  int find(const PeerId& peer) const {
+    if (!peer.macShared) {
+      const auto sole = soleRowOfMac_.find(peer.mac);
+      if (sole != soleRowOfMac_.end()) return *sole;
+    }
+    return rowOf_.value(peer, -1);
+  }
+
+ private:
+  QHash<QString, int> soleRowOfMac_;
+  QHash<PeerId, int> rowOf_;
+};
+
+const QAbstractProxyModel& proxyOf(const QTreeView& view) {
+  return *qobject_cast<const QAbstractProxyModel*>(view.model());
 }
 
 }  // namespace
@@ -27,14 +94,26 @@ ViewState ViewState::save(const QTreeView& view) {
   s.hadModel_ = header.count() > 0;
   if (!s.hadModel_) return s;
 
-  const QAbstractItemModel& model = *view.model();
+  const QAbstractProxyModel& proxy = proxyOf(view);
+  const QAbstractItemModel& table = *proxy.sourceModel();
+  std::vector<int> rows;
   for (const QModelIndex& i : view.selectionModel()->selectedRows()) {
-    s.selectedMacs_.insert(macAt(model, i.row()));
+    rows.push_back(proxy.mapToSource(i).row());
   }
   const QModelIndex current = view.currentIndex();
-  if (current.isValid()) {
-    s.currentMac_ = macAt(model, current.row());
-    s.currentColumn_ = current.column();
+  const int currentRow = current.isValid() ? proxy.mapToSource(current).row() : -1;
+
+  QSet<QString> macs;
+  for (int r : rows) macs.insert(cellText(table, r, kMacColumn));
+  if (currentRow >= 0) macs.insert(cellText(table, currentRow, kMacColumn));
+  if (!macs.isEmpty()) {
+    const QHash<int, PeerId> ids = identify(table, macs);
+    for (int r : rows) s.selected_.append(ids.value(r));
+    if (currentRow >= 0) {
+      s.hasCurrent_ = true;
+      s.current_ = ids.value(currentRow);
+      s.currentColumn_ = current.column();
+    }
   }
   s.verticalScroll_ = view.verticalScrollBar()->value();
   s.horizontalScroll_ = view.horizontalScrollBar()->value();
@@ -51,28 +130,41 @@ void ViewState::restore(QTreeView& view) const {
     return;
   }
 
-  const QAbstractItemModel& model = *view.model();
-  if (!selectedMacs_.isEmpty() || !currentMac_.isEmpty()) {
-    QItemSelection selection;
-    QModelIndex current;
-    const int lastColumn = model.columnCount() - 1;
-    // Runs of neighbouring selected rows become one range each.
-    int runStart = -1;
-    const int rows = model.rowCount();
-    for (int r = 0; r <= rows; ++r) {
-      const QString mac = r < rows ? macAt(model, r) : QString();
-      const bool selected = r < rows && selectedMacs_.contains(mac);
-      if (selected && runStart < 0) runStart = r;
-      if (!selected && runStart >= 0) {
-        selection.select(model.index(runStart, 0), model.index(r - 1, lastColumn));
-        runStart = -1;
-      }
-      if (r < rows && !current.isValid() && !currentMac_.isEmpty() && mac == currentMac_) {
-        current = model.index(r, currentColumn_);
-      }
+  if (!selected_.isEmpty() || hasCurrent_) {
+    const QAbstractProxyModel& proxy = proxyOf(view);
+    const QAbstractItemModel& table = *proxy.sourceModel();
+    QSet<QString> macs;
+    for (const PeerId& peer : selected_) macs.insert(peer.mac);
+    if (hasCurrent_) macs.insert(current_.mac);
+    const PeerFinder finder(table, macs);
+
+    // The rows shown that hold the selected peers; a peer hidden by the
+    // search maps to no row.
+    std::vector<int> shown;
+    for (const PeerId& peer : selected_) {
+      const int row = finder.find(peer);
+      if (row < 0) continue;
+      const int shownRow = proxy.mapFromSource(table.index(row, 0)).row();
+      if (shownRow >= 0) shown.push_back(shownRow);
     }
+    std::sort(shown.begin(), shown.end());
+    // Runs of neighbouring selected rows become one range each.
+    QItemSelection selection;
+    const int lastColumn = proxy.columnCount() - 1;
+    for (std::size_t i = 0; i < shown.size();) {
+      std::size_t end = i + 1;
+      while (end < shown.size() && shown[end] == shown[end - 1] + 1) ++end;
+      selection.select(proxy.index(shown[i], 0), proxy.index(shown[end - 1], lastColumn));
+      i = end;
+    }
+
     QItemSelectionModel& selectionModel = *view.selectionModel();
-    if (current.isValid()) selectionModel.setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    if (hasCurrent_) {
+      const int row = finder.find(current_);
+      const QModelIndex current =
+          row < 0 ? QModelIndex() : proxy.mapFromSource(table.index(row, currentColumn_));
+      if (current.isValid()) selectionModel.setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    }
     if (!selection.isEmpty()) selectionModel.select(selection, QItemSelectionModel::ClearAndSelect);
   }
 

@@ -1,15 +1,25 @@
 // What the user has done to the peer view that installing a new table model
 // must not undo: the selected peers, the current cell and the scroll
-// position. Peers are known by their MAC address, the one text that stays
-// the same for a peer from one answer to the next.
+// position.
 #pragma once
 
-#include <QSet>
 #include <QString>
+#include <QVector>
 
 class QTreeView;
 
 namespace ui_statview {
+
+// Who a row of the peer table is, from one answer to the next. A peer is
+// known by its MAC address; cloned virtual machines share one, so among
+// the rows that share a MAC it is known by its socket address too, and
+// among rows that share both by its place among them in the answer.
+struct PeerId {
+  QString mac;
+  QString sockaddr;
+  int nth = 0;             // among its table's rows with this MAC and socket address
+  bool macShared = false;  // whether another row of its table has this MAC
+};
 
 class ViewState {
  public:
@@ -23,8 +33,9 @@ class ViewState {
 
  private:
   bool hadModel_ = false;
-  QSet<QString> selectedMacs_;
-  QString currentMac_;
+  QVector<PeerId> selected_;
+  bool hasCurrent_ = false;
+  PeerId current_;
   int currentColumn_ = -1;
   int verticalScroll_ = 0;
   int horizontalScroll_ = 0;

@@ -1,5 +1,11 @@
 // A refresh keeps what the user did: the selected peers, the current cell,
 // the scroll position and the column widths; and cells cannot be edited.
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -45,6 +51,84 @@ TEST_F(KeepsUser, SelectionAndCurrentCellStayOnTheSamePeers) {
   edge.answerRows({named("A", 1), named("B-renamed", 2, "10.0.0.9/24")});
   window.updateClientModel();
   EXPECT_EQ(selectedMacs(window), QStringList({"02:00:00:00:00:02"}));
+}
+
+// The view row that shows the peer named name, or -1.
+int shownRowOf(const ui_statview::Window& w, const QString& name) {
+  return shownColumn(w).indexOf(name);
+}
+
+// Cloned virtual machines share a MAC address: seven rows of one MAC, each
+// answer in its own order. The selected row and the current cell stay on
+// the one peer picked, through refreshes the timer makes.
+TEST_F(KeepsUser, LookAlikePeersKeepTheirIdentity) {
+  const std::string mac = "02:00:00:00:00:77";
+  using Answer = std::function<std::vector<json>(int answer)>;
+  const struct {
+    const char* name;
+    Answer rows;
+  } cases[] = {
+      {"one MAC, told apart by socket address, in a new order each answer",
+       [&](int answer) {
+         std::vector<json> rows;
+         for (int i = 0; i < 7; ++i) {
+           const int vm = (i + answer) % 7;
+           rows.push_back(peer("vm" + std::to_string(vm), "p2p", "10.0.0.1/24", 0, mac,
+                               "192.0.2." + std::to_string(vm) + ":7777"));
+         }
+         return rows;
+       }},
+      {"one MAC and one socket address, told apart by their order in the answer",
+       [&](int answer) {
+         std::vector<json> rows;
+         for (int vm = 0; vm < 7; ++vm) {
+           rows.push_back(peer("vm" + std::to_string(vm), "p2p",
+                               "10.0.0." + std::to_string(answer % 2) + "/24", 0, mac));
+         }
+         return rows;
+       }},
+      {"a MAC of its own beside the clones, with a new socket address each answer",
+       [&](int answer) {
+         std::vector<json> rows;
+         for (int vm = 0; vm < 7; ++vm) {
+           rows.push_back(peer(vm == 3 ? "vm3" : "clone" + std::to_string(vm), "p2p",
+                               "10.0.0.1/24", 0, vm == 3 ? "02:00:00:00:00:03" : mac,
+                               "192.0.2." + std::to_string(answer % 200) + ":7777"));
+         }
+         return rows;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto answers = std::make_shared<std::atomic<int>>(0);
+    const Answer rowsOf = c.rows;
+    edge.setScript([answers, rowsOf](const Request& r) {
+      return testing_support::answer(r.tag, rowsOf((*answers)++));
+    });
+    window.updateClientModel();
+    const int picked = shownRowOf(window, "vm3");
+    ASSERT_GE(picked, 0);
+    clickCell(window, picked, 3);
+    ASSERT_EQ(window.clientView->selectionModel()->selectedRows().size(), 1);
+
+    const int before = *answers;
+    window.updateTimer->start(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *answers >= before + 3; }, 5000));
+    window.updateTimer->stop();
+    window.updateClientModel();  // the timer's fetch, if out, then one more
+
+    const QModelIndexList selected = window.clientView->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].data().toString(), "vm3");
+    const QModelIndex current = window.clientView->currentIndex();
+    EXPECT_EQ(current.row(), shownRowOf(window, "vm3"));
+    EXPECT_EQ(current.column(), 3);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(window.clientView, QKeySequence::Copy);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied.count('\n'), 1) << copied.toStdString();
+    EXPECT_TRUE(copied.startsWith("vm3\t")) << copied.toStdString();
+  }
 }
 
 TEST_F(KeepsUser, ColumnWidthsAndScrollPositionStay) {

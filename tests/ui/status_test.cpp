@@ -84,7 +84,9 @@ TEST_F(Tooltip, AgeInItsLargestWholeUnit) {
   } cases[] = {
       {0, "0 秒前"},        {59, "59 秒前"},        {60, "1 分钟前"},   {3599, "59 分钟前"},
       {3600, "1 小时前"},   {86399, "23 小时前"},   {86400, "1 天前"},  {400 * 86400 + 5, "400 天前"},
-      {-30, "0 秒前"},  // a peer's clock ahead of ours
+      // A time ahead of ours (a peer's fast clock) is told as such, never
+      // as an age.
+      {-1, "1 秒后"},       {-30, "30 秒后"},       {-7200, "2 小时后"}, {-3 * 86400, "3 天后"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ui_statview::ageText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
@@ -95,16 +97,19 @@ TEST_F(Tooltip, LastSeenCellTellsItsAgeOnHover) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  edge.answerRows({peer("old", "p2p", "10.0.0.1/24", now - 3 * 3600 - 1800),
+  edge.answerRows({peer("ahead", "pSp", "10.0.0.3/24", now + 2 * 3600 + 600),
+                   peer("old", "p2p", "10.0.0.1/24", now - 3 * 3600 - 1800),
                    peer("never", "pSp", "10.0.0.2/24", nullptr)});
   window.updateClientModel();
-  ASSERT_EQ(shownColumn(window), QStringList({"old", "never"}));
+  ASSERT_EQ(shownColumn(window), QStringList({"old", "never", "ahead"}));
 
   const QPoint at = cellCenter(window, 0, 5);
   QHelpEvent event(QEvent::ToolTip, at, window.clientView->viewport()->mapToGlobal(at));
   QApplication::sendEvent(window.clientView->viewport(), &event);
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text(), "3 小时前");
+  EXPECT_EQ(window.clientView->model()->index(2, 5).data(Qt::ToolTipRole).toString(), "2 小时后")
+      << "a peer whose clock is ahead of ours";
 
   // What a hover elsewhere would show: nothing.
   const QAbstractItemModel* shown = window.clientView->model();
