@@ -1,5 +1,7 @@
 #include "process_memory.h"
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <string>
 
@@ -17,6 +19,13 @@ long rss_kib() {
     status.ignore(1 << 16, '\n');
   }
   return 0;
+}
+
+double cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 }  // namespace bench

@@ -5,6 +5,10 @@
 // answer as fast as the socket takes it, on a free port. Figures are
 // medians of runs interleaved with each other, so every side of a ratio
 // sees the same machine load.
+//
+// Then the CPU the window uses while it refreshes live, as a user runs it:
+// its own timer against the simulator (a process of its own, so that only
+// the window's work counts) at 1,000, 10,000 and 100,000 peers.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,9 +20,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
 
@@ -96,14 +101,59 @@ void measure(ui_statview::Window& w, netcat::JsonUDP& client, int peers, int run
       std::fprintf(stderr, "refresh_bench: fetch gave %zu of %d rows\n", out.rows.size(), peers);
       std::exit(1);
     }
+    const QPointer<QAbstractItemModel> replaced = w.clientModel->sourceModel();
     t = std::chrono::steady_clock::now();
     refreshOnce(w, peers);
     refresh.push_back(msSince(t));
-    // The replaced table is freed on a worker thread after the refresh;
-    // left running, it would share the machine with the next floor.
-    // (Polled: waitForDone() would also end the pool's threads.)
-    while (QThreadPool::globalInstance()->activeThreadCount() > 0) QThread::msleep(1);
+    // The replaced table is freed on the fetch's thread after the refresh;
+    // left running, that would share the machine with the next floor.
+    while (!replaced.isNull()) QThread::msleep(1);
   }
+}
+
+struct LiveCpu {
+  double percent = 0;  // of one core, over the measured span
+  int refreshes = 0;   // installed in that span
+  int failures = 0;    // reported in that span
+};
+
+// Runs the event loop for ms and counts what the window's refreshes did.
+LiveCpu runLive(ui_statview::Window& w, int ms) {
+  LiveCpu live;
+  const QMetaObject::Connection installed = QObject::connect(
+      w.clientModel, &QAbstractItemModel::modelReset, [&live] { ++live.refreshes; });
+  std::ostringstream err;
+  std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+  const auto wall = std::chrono::steady_clock::now();
+  const double cpu = bench::cpu_ms();
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  live.percent = 100.0 * (bench::cpu_ms() - cpu) / msSince(wall);
+  std::cerr.rdbuf(old);
+  QObject::disconnect(installed);
+  for (std::size_t at = err.str().find("refresh failed"); at != std::string::npos;
+       at = err.str().find("refresh failed", at + 1)) {
+    ++live.failures;
+  }
+  return live;
+}
+
+// The window's CPU while its own timer refreshes it from a simulator of
+// peers: five refresh intervals, measured from the first refresh on.
+LiveCpu liveCpu(ui_statview::Window& w, netcat::JsonUDP& client, int peers) {
+  testing_support::RunningSim sim({"--peers", std::to_string(peers)});
+  client.port = sim.port();
+  w.updateTimer->start();
+  runLive(w, w.updateTimer->interval() + 500);  // the first refresh: tables grow to size
+  const LiveCpu live = runLive(w, 5 * w.updateTimer->interval());
+  w.updateTimer->stop();
+  // A fetch the timer started ends before its simulator goes.
+  std::ostringstream err;
+  std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+  w.updateClientModel();
+  std::cerr.rdbuf(old);
+  return live;
 }
 
 std::vector<std::string> simArgs(int peers) {
@@ -161,6 +211,10 @@ int main(int argc, char** argv) {
     rss300 = bench::rss_kib();
   }
 
+  const int livePeers[] = {1000, 10000, 100000};
+  std::vector<LiveCpu> live;
+  for (int peers : livePeers) live.push_back(liveCpu(w, client, peers));
+
   std::printf("refresh of the monitor window (offscreen, medians; refresh = fetch + model + install\n"
               "+ repaint; floor = a bare receive loop)\n");
   std::printf("%-8s %10s %10s %12s %14s\n", "peers", "floor ms", "fetch ms", "refresh ms", "refresh/floor");
@@ -179,6 +233,13 @@ int main(int argc, char** argv) {
   const long grew = rss300 - rss30;
   std::printf("goal: within 4 MiB after 300 refreshes: %+ld KiB  %s\n", grew,
               grew <= 4096 ? "met" : "NOT MET");
+  std::printf("CPU of the window refreshing live (its own %d ms timer, the simulator as edge):\n",
+              w.updateTimer->interval());
+  std::printf("%-8s %12s %10s %9s\n", "peers", "% of a core", "refreshes", "failures");
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    std::printf("%-8d %11.1f%% %10d %9d\n", livePeers[i], live[i].percent, live[i].refreshes,
+                live[i].failures);
+  }
   const int repeats = smallRuns.floor_repeats + largeRuns.floor_repeats;
   if (repeats > 0) {
     std::printf("floor runs made again after the bare loop lost datagrams: %d\n", repeats);

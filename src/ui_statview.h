@@ -2,6 +2,7 @@
 // the status line and the timer that refreshes it.
 #pragma once
 
+#include <exception>
 #include <memory>
 
 #include <QDateTime>
@@ -30,16 +31,17 @@ class Window : public QWidget {
  public:
   // Peers are read through client: the desktop program passes the shared
   // client, tests and benchmarks one aimed at a stand-in edge on a free
-  // port. The timer's refreshes use it from a worker thread, one at a time;
-  // it must outlive the window.
+  // port. From here on only the window's fetch thread uses it, one refresh
+  // at a time; it must outlive the window.
   explicit Window(netcat::JsonUDP& client = netcat::ManagerRPC());
-  // Waits for a refresh that is out (at most the client's receive timeout
-  // once the edge falls silent).
+  // Cancels a refresh that is out, whatever the edge is doing, so closing
+  // the window ends the program at once.
   ~Window() override;
 
   // Builds a fresh peer table from the edge's answer, in reverse order of
-  // the answer, on the calling (UI) thread. The model's parent is the
-  // window; on failure nothing is left behind and the failure propagates.
+  // the answer, and returns once it is built. A refresh the timer started
+  // is finished and installed first. The model's parent is the window; on
+  // failure nothing is left behind and the failure propagates.
   QStandardItemModel* updateDeviceStatModel();
 
   // Inserts a row at the top of model holding the six cell texts.
@@ -66,12 +68,14 @@ class Window : public QWidget {
   void filterRegExpChanged();
 
  private:
-  // The timer's refresh: fetched on a worker thread, installed when ready.
-  // A tick while a fetch is still out does nothing.
+  // The timer's refresh: fetched on the fetch's thread, installed when
+  // ready. A tick while a fetch is still out does nothing.
   void startRefresh();
   void installFetched();
   void install(std::unique_ptr<QStandardItemModel> model);
-  void refreshFailed(const QString& message);
+  // Reports a failed refresh; the failure keeps its type, so that its kind
+  // can be told apart.
+  void refreshFailed(std::exception_ptr failure);
   void updateStatusLine();
 
   netcat::JsonUDP& client_;

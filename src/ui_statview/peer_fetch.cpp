@@ -1,64 +1,64 @@
 #include "peer_fetch.h"
 
-#include <QCoreApplication>
-#include <QSemaphore>
-#include <QtConcurrent/QtConcurrentRun>
+#include <chrono>
+#include <utility>
 
 #include "peer_model.h"
 
 namespace ui_statview {
 
-PeerFetch::PeerFetch(netcat::JsonUDP& client, QObject* parent) : QObject(parent), client_(client) {
-  thread_.setMaxThreadCount(1);
-  thread_.setExpiryTimeout(-1);
-  connect(&watcher_, &QFutureWatcher<void>::finished, this, &PeerFetch::watcherFinished);
+PeerFetch::PeerFetch(netcat::JsonUDP& client, QObject* parent)
+    : QObject(parent), client_(client), clientCancel_(client.cancel), worker_(new QObject) {
+  // Set before the thread starts, which orders it before every fetch.
+  client_.cancel = &cancelled_;
+  worker_->moveToThread(&thread_);
+  // The thread deletes the worker as it ends, after the last fetch.
+  connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+  thread_.start();
 }
 
-PeerFetch::~PeerFetch() { wait(); }
-
-void PeerFetch::wait() {
-  if (!busy_) return;
-  finished_.acquire();
-  finished_.release();  // still there for take()
+PeerFetch::~PeerFetch() {
+  cancelled_ = true;
+  thread_.quit();
+  thread_.wait();
+  client_.cancel = clientCancel_;
 }
 
-bool PeerFetch::start(const QRegExp& search, int sortColumn) {
-  if (busy_) return false;
-  busy_ = true;
-  result_ = Result{};
-  future_ = QtConcurrent::run(&thread_, [this, search, sortColumn] { run(search, sortColumn); });
-  watcher_.setFuture(future_);
-  return true;
+void PeerFetch::start(const QRegExp& search, int sortColumn) {
+  Q_ASSERT(!busy());
+  auto promise = std::make_shared<std::promise<Result>>();
+  pending_ = promise->get_future();
+  QThread* home = thread();
+  QMetaObject::invokeMethod(worker_, [this, promise, search, sortColumn, home] {
+    Result result;
+    try {
+      result.model = buildPeerModel(readPeerTable(client_), search, sortColumn);
+      result.model->moveToThread(home);
+    } catch (...) {
+      result.model.reset();
+      result.failure = std::current_exception();
+    }
+    promise->set_value(std::move(result));
+    QMetaObject::invokeMethod(this, &PeerFetch::announce, Qt::QueuedConnection);
+  }, Qt::QueuedConnection);
 }
 
 PeerFetch::Result PeerFetch::take() {
-  Q_ASSERT(busy_);
-  finished_.acquire();
-  busy_ = false;
-  return std::move(result_);
+  Q_ASSERT(busy());
+  return pending_.get();  // leaves pending_ invalid: not busy()
 }
 
-void PeerFetch::run(const QRegExp& search, int sortColumn) {
-  // Runs on the fetch's thread. The model is built here too, then handed to
-  // the UI thread, which only installs it.
-  struct Done {
-    QSemaphore& finished;
-    ~Done() { finished.release(); }
-  } done{finished_};
-  try {
-    result_.model = buildPeerModel(readPeerTable(client_), search, sortColumn);
-    result_.model->moveToThread(QCoreApplication::instance()->thread());
-  } catch (const std::exception& e) {
-    result_.model.reset();
-    result_.error = QString::fromUtf8(e.what());
-  }
+void PeerFetch::dispose(QObject* model) {
+  // Freed between fetches, or as the thread ends.
+  model->moveToThread(&thread_);
+  model->deleteLater();
 }
 
-void PeerFetch::watcherFinished() {
-  // A direct take() may have collected this fetch already, and a newer one
-  // may be out by the time the signal arrives: only a finished fetch that
-  // is still uncollected is announced.
-  if (busy_ && future_.isFinished()) emit ready();
+void PeerFetch::announce() {
+  // A direct take() may have collected that fetch already, and a newer one
+  // may be out by now: only a finished fetch still to be collected is
+  // announced.
+  if (busy() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) emit ready();
 }
 
 }  // namespace ui_statview

@@ -1,20 +1,20 @@
-// One refresh's fetch off the UI thread: the request to the edge and the
-// building of the table model run on a worker thread, so the window keeps
-// painting and taking keys while it waits for the edge.
+// The window's fetch: one thread of its own reads the edge's peer list and
+// builds the table model from it, so the window keeps painting and taking
+// keys while it waits for the edge. That thread is the only user of the
+// client, one fetch at a time, and the fetch out can be cancelled.
 #pragma once
 
+#include <atomic>
+#include <exception>
+#include <future>
 #include <memory>
 
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 #include <QRegExp>
-#include <QStandardItemModel>
-#include <QSemaphore>
-#include <QString>
-#include <QThreadPool>
+#include <QThread>
 
 #include "netcat.h"
+#include "peer_model.h"
 
 namespace ui_statview {
 
@@ -22,57 +22,48 @@ class PeerFetch : public QObject {
   Q_OBJECT
 
  public:
-  // What one fetch gave: a model (owned by the UI thread, no parent), or
-  // the failure's message.
+  // What one fetch gave: a model without parent that belongs to the
+  // thread that started the fetch, or the failure.
   struct Result {
-    std::unique_ptr<QStandardItemModel> model;
-    QString error;
+    std::unique_ptr<PeerTableModel> model;
+    std::exception_ptr failure;
   };
 
-  // client is used by at most one fetch at a time, and never by this
-  // object between fetches.
+  // From here on client is used by this object's thread alone; it must
+  // outlive the object.
   PeerFetch(netcat::JsonUDP& client, QObject* parent);
-  // Waits for a fetch that is out: it ends within the client's receive
-  // timeout once the edge goes quiet.
+  // Cancels the fetch that is out (the client gives up within a fraction
+  // of a second, whatever the edge does) and waits for the thread to end.
   ~PeerFetch() override;
 
   // True from start() until take().
-  bool busy() const { return busy_; }
-  // Starts a fetch unless one is out already; returns whether it started.
-  // The model it builds knows the rows that search shows and the ranks of
-  // sortColumn.
-  bool start(const QRegExp& search, int sortColumn);
+  bool busy() const { return pending_.valid(); }
+  // Starts a fetch; only while not busy(). The model it builds knows the
+  // rows that search shows and the ranks of sortColumn.
+  void start(const QRegExp& search, int sortColumn);
   // Blocks until the fetch that is out ends, then hands over its result.
   // Only while busy().
   Result take();
-  // Blocks until no fetch uses the client; a result stays for take().
-  void wait();
+  // Takes a table model that is no longer shown (without parent, of this
+  // object's thread) and frees it on the fetch's thread: freeing a large
+  // table would hold up the UI thread, and the table was built there.
+  void dispose(QObject* model);
 
  signals:
   // The fetch that is out has ended; take() now returns at once.
   void ready();
 
  private:
-  void run(const QRegExp& search, int sortColumn);
-  void watcherFinished();
+  void announce();
 
   netcat::JsonUDP& client_;
-  // The one thread that fetches, kept for the window's life. A fetch never
-  // runs on the thread that waits for it (waiting on the future would run
-  // a fetch still queued on the waiting thread itself), so a table is
-  // always built, and its 60,000 small blocks allocated, off the UI
-  // thread. With glibc the blocks then come from that thread's own heap
-  // arena, and freeing a replaced table never holds up the UI thread's own
-  // allocations.
-  QThreadPool thread_;
-  // Released by each fetch as it ends; taken back by take().
-  QSemaphore finished_;
-  bool busy_ = false;
-  // Written by the fetch's thread before it releases finished_, read by the
-  // UI thread only after acquiring it, which orders the two.
-  Result result_;
-  QFuture<void> future_;
-  QFutureWatcher<void> watcher_;
+  const std::atomic<bool>* clientCancel_;  // the client's own, given back at the end
+  std::atomic<bool> cancelled_{false};
+  QThread thread_;
+  // Lives on thread_: the fetches are calls queued to it and run one after
+  // the other in that thread's event loop.
+  QObject* worker_;
+  std::future<Result> pending_;
 };
 
 }  // namespace ui_statview

@@ -1,12 +1,12 @@
 // The periodic refresh: fetch the edge's peers off the UI thread, install
 // the new table behind the proxy without undoing what the user did, and
 // show the outcome in the status line.
+#include <exception>
 #include <iostream>
 
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTreeView>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "peer_cells.h"
 #include "peer_fetch.h"
@@ -18,33 +18,43 @@
 namespace ui_statview {
 namespace {
 
-// Frees a replaced table model on a worker thread: 60,000 items of a large
-// table take the UI thread tens of milliseconds to free. The proxy no
-// longer refers to it; without a parent or a thread it takes no events.
-void freeOffThread(QObject* model) {
-  model->setParent(nullptr);
-  model->moveToThread(nullptr);
-  QtConcurrent::run([model] { delete model; });
+// The message a failure carries.
+QString messageOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown failure");
+  }
 }
 
 }  // namespace
 
-void Window::startRefresh() { fetch_->start(clientModel->filterRegExp(), clientModel->sortColumn()); }
+void Window::startRefresh() {
+  // A tick while a fetch is out does nothing: the client serves one at a
+  // time, and that fetch's answer is about to show.
+  if (!fetch_->busy()) fetch_->start(clientModel->filterRegExp(), clientModel->sortColumn());
+}
 
 void Window::installFetched() {
   PeerFetch::Result result = fetch_->take();
   if (result.model) {
     install(std::move(result.model));
   } else {
-    refreshFailed(result.error);
+    refreshFailed(result.failure);
   }
 }
 
 void Window::updateClientModel() {
-  // The client serves one fetch at a time: the timer's comes first.
-  if (fetch_->busy()) installFetched();
-  startRefresh();
-  installFetched();
+  std::unique_ptr<QStandardItemModel> model;
+  try {
+    model.reset(updateDeviceStatModel());
+  } catch (...) {
+    refreshFailed(std::current_exception());
+    return;
+  }
+  install(std::move(model));
 }
 
 void Window::install(std::unique_ptr<QStandardItemModel> model) {
@@ -52,8 +62,12 @@ void Window::install(std::unique_ptr<QStandardItemModel> model) {
   model->setParent(this);
   QAbstractItemModel* replaced = clientModel->sourceModel();
   clientModel->setSourceModel(model.release());
-  // Freed at once, so memory stays flat however long the window is open.
-  if (replaced != nullptr && replaced->parent() == this) freeOffThread(replaced);
+  // Freed by the next fetch, so memory stays flat however long the window
+  // is open; freeing a large table would hold up the UI thread.
+  if (replaced != nullptr && replaced->parent() == this) {
+    replaced->setParent(nullptr);
+    fetch_->dispose(replaced);
+  }
   state.restore(*clientView);
 
   updatedAt_ = QDateTime::currentDateTime();
@@ -64,9 +78,10 @@ void Window::install(std::unique_ptr<QStandardItemModel> model) {
   updateStatusLine();
 }
 
-void Window::refreshFailed(const QString& message) {
+void Window::refreshFailed(std::exception_ptr failure) {
   // The last good rows stay on screen, greyed, and the next tick tries
   // again.
+  const QString message = messageOf(failure);
   std::cerr << "tolvexa-monitor: refresh failed: " << message.toStdString() << std::endl;
   if (failure_.isEmpty()) {
     QPalette stale = livePalette_;
@@ -99,13 +114,14 @@ void Window::updateStatusLine() {
 }
 
 QStandardItemModel* Window::updateDeviceStatModel() {
-  // A fetch the timer started must be done with the client first; its
-  // result is still installed when its signal arrives.
-  fetch_->wait();
-  std::unique_ptr<PeerTableModel> model =
-      buildPeerModel(readPeerTable(client_), clientModel->filterRegExp(), clientModel->sortColumn());
-  model->setParent(this);
-  return model.release();
+  // The client serves one fetch at a time: one the timer started is
+  // finished, and installed, first.
+  if (fetch_->busy()) installFetched();
+  fetch_->start(clientModel->filterRegExp(), clientModel->sortColumn());
+  PeerFetch::Result result = fetch_->take();
+  if (result.failure) std::rethrow_exception(result.failure);
+  result.model->setParent(this);
+  return result.model.release();
 }
 
 void Window::addDevice(QStandardItemModel* model, const QString& name, const QString& mode,

@@ -97,8 +97,9 @@ Window::Window(netcat::JsonUDP& client)
   filterPatternLineEdit->setText(QString());
 }
 
-// The fetch (a child) is destroyed after this body, and waits for a worker
-// that is still out; nothing the worker touches is gone before that.
+// The fetch (a child) is destroyed after this body: it cancels the fetch
+// that is out and waits for its thread, which touches nothing of the
+// window's.
 Window::~Window() = default;
 
 void Window::filterRegExpChanged() {

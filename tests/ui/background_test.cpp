@@ -1,7 +1,6 @@
 // The refresh off the UI thread: the window takes input while the edge is
 // slow, a tick while a fetch is out sends nothing, a direct refresh finishes
-// the timer's first, and closing the window mid-fetch neither hangs nor
-// crashes.
+// the timer's first, and closing the window mid-fetch ends it at once.
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -117,35 +116,59 @@ TEST(Background, DirectRefreshFinishesTheTimersFetchFirstAndReturnsWithItsOwnAns
   EXPECT_EQ(tags(edge), std::vector<std::string>({"0", "1"}));
 }
 
-// Closing the window ends the program; a fetch still out must not keep it
-// waiting past the client's receive timeout (1 s), nor touch what is gone.
-TEST(Background, ClosingTheWindowWhileAFetchIsOutEndsWithinTheReceiveTimeout) {
+// Closing the window ends the program at once, whatever the edge is doing
+// with the fetch that is out: that fetch is cancelled, not waited for, and
+// what it leaves behind touches nothing of the window's.
+TEST(Background, ClosingTheWindowDuringAFetchEndsItWithinASecond) {
+  using testing_support::every;
+  using testing_support::pause;
+  using testing_support::reply;
+  using testing_support::send;
+  using testing_support::send_forever;
+  const json row = peer("p", "p2p", "10.0.0.1/24", 0);
   const struct {
     const char* name;
-    int answerAfterMs;  // < 0: never
-  } cases[] = {{"silent edge", -1}, {"answer arriving during the close", 300}};
+    testing_support::ScriptedEdge::Script script;
+  } cases[] = {
+      {"silent edge", [](const Request&) { return std::vector<Action>{}; }},
+      {"rows trickling 0.4 s apart",
+       [row](const Request& r) {
+         std::vector<Action> actions = every(400, send(reply(r.tag, "row", row)), 50);
+         actions.insert(actions.begin(), send(reply(r.tag, "begin")));
+         actions.push_back(send(reply(r.tag, "end")));
+         return actions;
+       }},
+      {"endless answer",
+       [row](const Request& r) {
+         return std::vector<Action>{send(reply(r.tag, "begin")),
+                                    send_forever(reply(r.tag, "row", row))};
+       }},
+      {"answer arriving during the close",
+       [row](const Request& r) {
+         std::vector<Action> actions = answer(r.tag, {row});
+         actions.insert(actions.begin(), pause(300));
+         return actions;
+       }},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Edge edge;
-    const int delay = c.answerAfterMs;
-    edge.setScript([delay](const Request& r) {
-      if (delay < 0) return std::vector<Action>{};
-      auto actions = answer(r.tag, {peer("late", "p2p", "10.0.0.1/24", 0)});
-      actions.insert(actions.begin(), testing_support::pause(delay));
-      return actions;
-    });
+    edge.setScript(c.script);
     auto w = std::make_unique<ui_statview::Window>(edge.client());
     w->show();
     w->updateTimer->start(10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() == 1; }, 5000));
+    QTest::qWait(250);  // the edge well into its answer
 
     QElapsedTimer closing;
     closing.start();
     w->close();
     w.reset();
-    // A hang check with room for a loaded machine, not a speed goal.
-    EXPECT_LT(closing.elapsed(), 2500);
-    QTest::qWait(50);  // signals of the finished fetch find nothing to call
+    // The cancelled fetch ends in a fraction of this; the bound leaves room
+    // for a loaded machine.
+    EXPECT_LT(closing.elapsed(), 1000);
+    QTest::qWait(50);  // signals of the ended fetch find nothing to call
+    EXPECT_EQ(edge.client().cancel, nullptr) << "the client is left as it was";
   }
 }
 
