@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "json_view.h"
+#include "netcat/row.h"
 #include "netcat.h"
-#include "receive_buffer.h"
+#include "client_hooks.h"
 #include "replay_edge.h"
 #include "running_sim.h"
 
@@ -30,12 +30,11 @@ Result burst(int port, int limit_bytes) {
   if (limit_bytes > 0) netcat::limit_receive_buffer(client, limit_bytes);
   Result r;
   netcat::Rows rows;
-  netcat::MemberOrder order;
   try {
     // One request: read() would ask again after a loss, and the rows of
     // every attempt would be counted together.
-    client._call('r', "edges", [&](const netcat::JsonView& row) {
-      rows.push_back(row.to_json(&order));
+    client._call('r', "edges", [&](const simdjson::dom::object& row) {
+      rows.push_back(netcat::to_row(row));
       ++r.rows;
     });
     r.complete = true;

@@ -9,6 +9,8 @@
 //   sim     the floor against the simulator itself, which builds each answer
 //           afresh: for reference, no ratio
 //   start   `tolvexa-query --version`: what starting the tool costs, no fetch
+// At 1,000 rows start-up weighs most, so the tool's time less its start-up
+// is compared with the floor as well.
 // Every run must bring every row; the figures are medians of interleaved
 // runs, and the ratios are against the floor of the same run.
 #include <algorithm>
@@ -130,9 +132,7 @@ bool measure(int peers) {
     }
   }
   const double floor_ms = median(methods[0].ms);
-  // Starting a process weighs more against the shorter burst.
-  const double tool_goal = peers < 10000 ? 2.0 : 1.5;
-  const double goals[] = {0.0, 0.0, tool_goal, peers < 10000 ? 0.0 : tool_goal, 0.0, 0.0};
+  const double goals[] = {0.0, 0.0, peers < 10000 ? 0.0 : 1.5, peers < 10000 ? 0.0 : 1.5, 0.0, 0.0};
   std::printf("%d peers (median of %d runs)\n", peers, kRuns);
   for (size_t i = 0; i < methods.size(); ++i) {
     double ms = median(methods[i].ms);
@@ -141,6 +141,16 @@ bool measure(int peers) {
       std::printf("   goal <= %.1fx: %s", goals[i], ms / floor_ms <= goals[i] ? "met" : "MISSED");
     }
     std::printf("\n");
+  }
+  if (peers < 10000) {
+    // Start-up is what --version costs; the rest is the fetch and the output.
+    const double start_ms = median(methods[5].ms);
+    for (size_t i : {size_t{2}, size_t{3}}) {
+      const double ms = median(methods[i].ms) - start_ms;
+      std::printf("  %-28s %9.2f ms %6.2fx floor   goal <= 1.5x: %s\n",
+                  (std::string(methods[i].name).substr(14) + " less start-up").c_str(), ms,
+                  ms / floor_ms, ms / floor_ms <= 1.5 ? "met" : "MISSED");
+    }
   }
   return all_rows;
 }

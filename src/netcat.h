@@ -1,13 +1,12 @@
 // Management client of the local quorin edge: the request/reply protocol,
-// the client and the desktop monitor's shared client, and the text output
-// forms of the command-line tool. This module does not depend on Qt.
+// the client and the desktop monitor's shared client, the escaping of the
+// edge's text, and the reading of ports and keys the programs share. This
+// module does not depend on Qt.
 //
-// The one include for users of the module. The headers it does not include
-// (reply decoding, socket layer, text forms, the command-line front end)
-// belong to the module, its tests and its benchmarks.
+// The one include for users of the client library; netcat/row.h reads the
+// rows a visitor receives. The command-line tool's own headers (its
+// options, tables and JSON output) belong to the tool.
 #pragma once
 
 #include "netcat/client.h"
-#include "netcat/json_view.h"
 #include "netcat/protocol.h"
-#include "netcat/text_output.h"

@@ -22,20 +22,12 @@ QStringList argumentsOf(int argc, char** argv) {
   return out;
 }
 
-// A non-empty TOLVEXA_KEY, as the bytes the environment holds; an empty one
-// counts as unset, as in a shell's "TOLVEXA_KEY= tolvexa-monitor".
-std::optional<std::string> keyFromEnvironment() {
-  const QByteArray key = qgetenv("TOLVEXA_KEY");
-  if (key.isEmpty()) return std::nullopt;
-  return key.toStdString();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   monitor::Options options;
   try {
-    options = monitor::parseOptions(argumentsOf(argc, argv), keyFromEnvironment());
+    options = monitor::parseOptions(argumentsOf(argc, argv), netcat::environment_key());
   } catch (const monitor::UsageError& e) {
     monitor::tellUser(monitor::usageText() + "tolvexa-monitor: error: " + e.what() + "\n",
                       monitor::MessageKind::error);

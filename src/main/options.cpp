@@ -5,6 +5,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include "netcat.h"
+
 namespace monitor {
 namespace {
 
@@ -54,19 +56,31 @@ std::string label(const OptionDef& o) {
 
 QString nameOf(const OptionDef& o) { return QString::fromLatin1(o.name); }
 
-// Decimal digits only (no sign, no blanks), 1 to 65535.
+// The module's port rule, less port 0 (which would ask the system for any
+// free port): 1 to 65535.
 int parsePort(const QString& text) {
+  const std::string typed = text.toStdString();
   int port = 0;
-  bool ok = !text.isEmpty() && text.size() <= 5;
-  for (int i = 0; ok && i < text.size(); ++i) {
-    ok = text[i] >= u'0' && text[i] <= u'9';
-    port = port * 10 + (text[i].unicode() - u'0');
+  try {
+    port = netcat::parse_port(typed);
+  } catch (const netcat::BadPort&) {
   }
-  if (!ok || port < 1 || port > 65535) {
-    throw UsageError("option " + label(kPort) + ": '" + text.toStdString() +
+  if (port < 1) {
+    throw UsageError("option " + label(kPort) + ": '" + netcat::one_line(typed) +
                      "' is not a UDP port (1 to 65535)");
   }
   return port;
+}
+
+// The module's check of a key, which would otherwise fail every refresh.
+std::optional<std::string> checkedKey(std::optional<std::string> key) {
+  if (!key) return key;
+  try {
+    netcat::check_key(*key);
+  } catch (const netcat::Failure& e) {
+    throw UsageError(e.what());
+  }
+  return key;
 }
 
 }  // namespace
@@ -104,9 +118,10 @@ Options parseOptions(const QStringList& arguments,
   }
   if (parser.isSet(nameOf(kPort))) options.port = parsePort(parser.value(nameOf(kPort)));
   // The key travels as the bytes it was given as, like tolvexa-query's.
-  options.key = parser.isSet(nameOf(kKey))
-                    ? std::optional<std::string>(parser.value(nameOf(kKey)).toLocal8Bit().toStdString())
-                    : environmentKey;
+  options.key = checkedKey(
+      parser.isSet(nameOf(kKey))
+          ? std::optional<std::string>(parser.value(nameOf(kKey)).toLocal8Bit().toStdString())
+          : environmentKey);
   return options;
 }
 

@@ -4,18 +4,18 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <cstring>
 
 #include "cli.h"
-#include "json_view.h"
 #include "json_write.h"
-#include "large_page_heap.h"
 #include "str_table.h"
 #include "text_form.h"
-#include "utf8.h"
+#include "text_output.h"
+#include "text_width.h"
 
 namespace netcat {
 namespace {
@@ -124,27 +124,15 @@ std::string option_error(int optopt_value, const char* current) {
   return bad_long_option(current ? current : "--");
 }
 
-// Any integer: an optional sign and decimal digits. Values past the range
-// of long long saturate (they are no port either way).
-long long parse_port(const std::string& text) {
-  std::size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-  if (i == text.size() || text.find_first_not_of("0123456789", i) != std::string::npos) {
-    throw UsageError("option -t/--mgmtport: invalid integer value '" + text + "'");
+// The port's text: it must be an integer, else a usage error; an integer
+// that is no UDP port fails later, when the client is made.
+std::string checked_port_text(const std::string& text) {
+  try {
+    parse_port(text);
+  } catch (const BadPort& e) {
+    if (!e.integer) throw UsageError("option -t/--mgmtport: invalid integer value '" + text + "'");
   }
-  const bool negative = text[0] == '-';
-  unsigned long long magnitude = 0;
-  for (; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned>(text[i] - '0');
-    if (magnitude > (ULLONG_MAX - digit) / 10) {
-      magnitude = ULLONG_MAX;
-      break;
-    }
-    magnitude = magnitude * 10 + digit;
-  }
-  if (negative) return magnitude > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MIN
-                                                                              : -static_cast<long long>(magnitude);
-  return magnitude > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX
-                                                                : static_cast<long long>(magnitude);
+  return text;
 }
 
 const char* request_flag(RequestType t) {
@@ -195,7 +183,7 @@ Args parse_args(int argc, char** argv) {
     switch (c) {
       case 'h': args.help = true; return args;
       case kVersion: args.version = true; return args;
-      case 't': args.mgmtport = parse_port(optarg); break;
+      case 't': args.mgmtport = checked_port_text(optarg); break;
       case 'k': args.key = std::string(optarg); break;
       case 'd': args.debug = true; break;
       case kRaw: args.raw = true; break;
@@ -249,13 +237,20 @@ class InterruptGuard {
 };
 
 // Writes text to stdout and flushes it; a failed write (a full disk, a
-// closed pipe) is a failure, never a silent success.
+// closed pipe) is a failure with the system's reason, never a silent
+// success.
 void print_now(const std::string& text) {
   g_writing = 1;
-  std::cout << text;
-  std::cout.flush();
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                       std::fflush(stdout) == 0;
+  const int err = errno;
   g_writing = 0;
-  if (!std::cout) throw Failure("cannot write to standard output");
+  if (!written) {
+    std::clearerr(stdout);
+    throw Failure(std::string("cannot write to standard output") +
+                  (err ? std::string(": ") + std::strerror(err) : std::string()));
+  }
   if (g_interrupted) throw Failure("interrupted");
 }
 
@@ -274,7 +269,7 @@ std::string table_of(JsonUDP& client, const Args& args, const std::string& cmd,
                      const std::vector<std::string>& columns) {
   TableBuilder table(columns, args.orderby);
   const CallOutcome outcome = client.read(
-      cmd, [&](const JsonView& row) { table.add(row); },
+      cmd, [&](const simdjson::dom::object& row) { table.add(row); },
       [&] { table = TableBuilder(columns, args.orderby); });
   rows_of(outcome, cmd);  // fails for a subscription
   return table.finish();
@@ -299,7 +294,7 @@ const Row& help_member(const Row& row, const char* name) {
 // arrives, row by row; a read asked again after a loss starts it again.
 std::string outcome_json(JsonUDP& client, RequestType request, const std::string& cmdline) {
   std::optional<JsonRowsWriter> rows(std::in_place);
-  const RowVisitor each_row = [&](const JsonView& row) { rows->add(row); };
+  const RowVisitor each_row = [&](const simdjson::dom::object& row) { rows->add(row); };
   const CallOutcome outcome =
       request == RequestType::write
           ? client._call('w', cmdline, each_row)
@@ -364,36 +359,14 @@ Handler handler_for(const Args& args) {
   return subcmd_default;
 }
 
-// A non-empty TOLVEXA_KEY; an empty one counts as unset, as in a shell's
-// "TOLVEXA_KEY= tolvexa-query ...".
-std::optional<std::string> environment_key() {
-  const char* key = std::getenv("TOLVEXA_KEY");
-  if (key == nullptr || *key == '\0') return std::nullopt;
-  return std::string(key);
-}
-
-// Room in the heap for a large answer: its buffers each take a block of
-// 16 MiB at once (growth.h), of which only what is written costs memory.
-constexpr std::size_t kLargePageHeap = std::size_t{128} << 20;
-
 int run(Args& args) {
-  // An integer too large for the client is no port; the message is the one
-  // the socket layer gives for the others.
-  if (args.mgmtport < INT_MIN || args.mgmtport > INT_MAX) {
-    throw SocketError("port " + std::to_string(args.mgmtport) +
-                      " is not a UDP port number (0 to 65535)");
-  }
-  // A large answer's datagrams, cells and text then fill large pages: on a
-  // virtual machine a fault for each 4 KiB page costs microseconds.
-  detail::keep_heap_on_large_pages(kLargePageHeap);
-  JsonUDP client(static_cast<int>(args.mgmtport));
+  JsonUDP client(parse_port(args.mgmtport));
   client.debug = args.debug;
   client.key = args.key ? args.key : environment_key();
   // Debug rows and events go out as they come, so an interrupt loses none.
   client.debug_sink = [](const std::string& line) { print_now(line + "\n"); };
   args.on_event = print_now;
-  // The line feed goes on the end of the text itself: a copy of a large
-  // answer would cost as much again in fresh memory.
+  // The line feed goes on the end of the text itself, not on a copy.
   std::string text = handler_for(args)(client, args);
   text += '\n';
   print_now(text);
@@ -407,7 +380,7 @@ int main(int argc, char** argv) {
   try {
     args = parse_args(argc, argv);
   } catch (const UsageError& e) {
-    std::cerr << kUsage << kProgram << ": error: " << e.what() << "\n";
+    std::fprintf(stderr, "%s%s: error: %s\n", kUsage, kProgram, e.what());
     return 2;
   }
   InterruptGuard guard;
@@ -422,11 +395,11 @@ int main(int argc, char** argv) {
     }
     return run(args);
   } catch (const Timeout& e) {
-    std::cout << e.what() << "\n";
-    std::cout.flush();
+    std::printf("%s\n", e.what());
+    std::fflush(stdout);
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
+    std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
 }

@@ -1,4 +1,4 @@
-// Internal: the command-line front end of tolvexa-query, built only where
+// The command-line front end of tolvexa-query, built only where
 // getopt_long exists.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "netcat.h"
+#include "text_output.h"
 
 namespace netcat {
 
@@ -15,9 +16,9 @@ enum class RequestType { read, write, sub };
 
 // The parsed command line of tolvexa-query.
 struct Args {
-  // Any integer passes the parser; one that is no UDP port fails at the
-  // first send.
-  long long mgmtport = 5644;
+  // The port as typed: any integer passes the parser; one that is no UDP
+  // port fails when the client is made.
+  std::string mgmtport = "5644";
   std::optional<std::string> key;
   bool debug = false;
   bool raw = false;

@@ -18,6 +18,10 @@
 
 #include "netcat/protocol.h"
 
+namespace simdjson::dom {
+class object;
+}
+
 namespace netcat {
 
 // Checks of what a request would carry, made before anything is sent; each
@@ -29,16 +33,32 @@ namespace netcat {
 void check_key(std::string_view key);
 void check_cmdline(std::string_view cmdline);
 
+// A port given as text that names no UDP port. integer tells a text that
+// is no integer at all (a usage error to the programs) from an integer
+// outside 0..65535.
+class BadPort : public Failure {
+ public:
+  BadPort(const std::string& message, bool integer_) : Failure(message), integer(integer_) {}
+  bool integer;
+};
+
+// The UDP port a user typed: decimal digits, with "-" allowed before them,
+// from 0 to 65535. Throws BadPort naming the text as typed.
+int parse_port(std::string_view text);
+
+// The management password in the environment variable TOLVEXA_KEY; an
+// empty one counts as unset, as in a shell's "TOLVEXA_KEY= program".
+std::optional<std::string> environment_key();
+
 namespace detail {
 class UdpSocket;
 }
 
-// A row as the module's decoders hold it while collection hands it on
-// (netcat/json_view.h); valid only during the call that receives it.
-class JsonView;
-// Receives each row of an answer as reply collection meets it.
-using RowVisitor = std::function<void(const JsonView& row)>;
-class ReplyParser;
+// A row as it is decoded: the reply datagram's JSON object, read in place
+// and valid only during the call that receives it. Its "_tag" and "_type"
+// members belong to the protocol, not to the row; netcat/row.h reads rows.
+using RowVisitor = std::function<void(const simdjson::dom::object& row)>;
+class ReplyDecoder;
 
 class JsonUDP {
  public:
@@ -47,6 +67,7 @@ class JsonUDP {
   JsonUDP(const JsonUDP&) = delete;
   JsonUDP& operator=(const JsonUDP&) = delete;
 
+  // The answer's rows, kept as Rows.
   CallOutcome read(const std::string& cmdline);
   // read() handing each row to each_row as it arrives instead of keeping
   // it; the outcome's row list stays empty. A read that lost datagrams is
@@ -64,12 +85,10 @@ class JsonUDP {
   std::string _next_tag();
   // Returns {tag text, request text}.
   std::pair<std::string, std::string> _cmdstr(char msgtype, const std::string& cmdline);
-  CallOutcome _call(char msgtype, const std::string& cmdline);
-  CallOutcome _rx(const std::string& tag);
-  // The same steps handing each row to each_row as it arrives instead of
-  // keeping it; the outcome's row list stays empty.
-  CallOutcome _call(char msgtype, const std::string& cmdline, const RowVisitor& each_row);
-  CallOutcome _rx(const std::string& tag, const RowVisitor& each_row);
+  // With each_row, each row goes to it as it arrives and the outcome's row
+  // list stays empty; without, the rows are kept in the outcome.
+  CallOutcome _call(char msgtype, const std::string& cmdline, const RowVisitor& each_row = nullptr);
+  CallOutcome _rx(const std::string& tag, const RowVisitor& each_row = nullptr);
 
   // Fields, in the protocol's order.
   const std::string address = "127.0.0.1";
@@ -95,9 +114,8 @@ class JsonUDP {
   void connect();
   // The next datagram from the edge, waiting at most until deadline_.
   std::string next_datagram();
-  // Pulls the datagrams already waiting in the kernel into pending_ (up to
-  // kMaxAnswerBytes of them), so a slow parse never lets the kernel drop
-  // the rest of a burst.
+  // Takes the datagrams already waiting in the system into pending_ (up to
+  // kMaxAnswerBytes of them).
   void drain();
   void keep(std::string datagram);
   // A datagram of the current request arrived: the wait starts again.
@@ -106,11 +124,11 @@ class JsonUDP {
   void check_cancelled() const;
 
   // Decodes the replies, keeping its buffers from one datagram to the next.
-  std::unique_ptr<ReplyParser> parser_;
+  std::unique_ptr<ReplyDecoder> decoder_;
   // Datagrams from the edge not yet handed out, and their bytes.
   std::deque<std::string> pending_;
   std::size_t pending_bytes_ = 0;
-  // Datagrams handed out since the last look at the system's backlog.
+  // Datagrams handed out since the last drain.
   unsigned handed_since_drain_ = 0;
   // A socket error met while draining, raised once the datagrams received
   // before it have been handed out.

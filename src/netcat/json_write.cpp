@@ -13,11 +13,13 @@
 // escape with lower-case hex, characters past U+FFFF as surrogate pairs.
 #include "json_write.h"
 
+#include <algorithm>
 #include <array>
 
-#include "growth.h"
 #include "netcat.h"
+#include "netcat/row.h"
 #include "text_form.h"
+#include "text_output.h"
 
 namespace netcat {
 namespace {
@@ -77,96 +79,99 @@ void newline(std::string& out, int level) {
   }
 }
 
-// Writes the elements of an array or the members of an object, each on a
-// line of its own; `each` writes one entry at the given level.
-template <typename Range, typename Each>
-void write_block(std::string& out, char open, char close, const Range& entries, int level,
-                 Each each) {
-  out += open;
-  bool first = true;
-  for (const auto& entry : entries) {
-    if (!first) out += ", ";
-    first = false;
-    newline(out, level + 1);
-    each(entry);
+// A decoded copy of a value nlohmann-json holds, for the writer: the
+// value's compact text read back. Its strings must be UTF-8.
+simdjson::dom::element decoded(simdjson::dom::parser& parser, const nlohmann::json& value,
+                               std::string& text) {
+  try {
+    text = value.dump();
+  } catch (const nlohmann::json::exception&) {
+    throw Failure("text is not valid UTF-8");
   }
-  if (!first) newline(out, level);
-  out += close;
+  // Deep enough for any nesting the text can hold.
+  if (parser.allocate(text.size(), std::max<std::size_t>(text.size(), 1024)) != simdjson::SUCCESS) {
+    throw Failure("out of memory writing JSON");
+  }
+  return parser.parse(text).value();
 }
 
 }  // namespace
 
-void JsonWriter::value(const JsonView& v, int level) {
-  using T = JsonView::Kind;
-  const std::size_t depth = static_cast<std::size_t>(level);
-  const T kind = v.kind();
-  if ((kind == T::object || kind == T::array) && levels_.size() <= depth) {
-    levels_.resize(depth + 1);
-  }
-  switch (kind) {
-    case T::object: {
-      // Members come in name order (see JsonView).
-      Level& here = levels_[depth];
-      v.members(here.members, &here.order);
-      if (here.members.empty()) {
-        out_ += "{}";
-        break;
+void JsonWriter::value(simdjson::dom::element v, int level) {
+  namespace dom = simdjson::dom;
+  switch (v.type()) {
+    case dom::element_type::OBJECT:
+      object(v.get_object().value_unsafe(), level, false);
+      break;
+    case dom::element_type::ARRAY: {
+      out_ += '[';
+      bool first = true;
+      const dom::array array = v.get_array().value_unsafe();
+      for (const dom::element item : array) {
+        if (!first) out_ += ", ";
+        first = false;
+        newline(out_, level + 1);
+        value(item, level + 1);
       }
-      if (here.heads_generation != here.order.generation()) {
-        here.heads.clear();
-        for (const JsonView::Member& m : here.members) {
-          std::string head = here.heads.empty() ? "" : ", ";
-          newline(head, level + 1);
-          write_string(head, m.name);
-          head += ": ";
-          here.heads.push_back(std::move(head));
-        }
-        here.heads_generation = here.order.generation();
-      }
-      out_ += '{';
-      for (std::size_t i = 0; i < here.members.size(); ++i) {
-        out_ += here.heads[i];
-        value(here.members[i].value, level + 1);
-      }
-      newline(out_, level);
-      out_ += '}';
+      if (!first) newline(out_, level);
+      out_ += ']';
       break;
     }
-    case T::array: {
-      Level& here = levels_[depth];
-      v.elements(here.elements);
-      write_block(out_, '[', ']', here.elements, level,
-                  [&](const JsonView& element) { value(element, level + 1); });
+    case dom::element_type::STRING:
+      write_string(out_, v.get_string().value_unsafe());
       break;
-    }
-    case T::string:
-      write_string(out_, v.text());
+    case dom::element_type::INT64:
+      out_ += std::to_string(v.get_int64().value_unsafe());
       break;
-    case T::number_integer:
-      out_ += std::to_string(v.integer());
+    case dom::element_type::UINT64:
+      out_ += std::to_string(v.get_uint64().value_unsafe());
       break;
-    case T::number_unsigned:
-      out_ += std::to_string(v.unsigned_integer());
+    case dom::element_type::DOUBLE:
+      out_ += text_form::fraction(v.get_double().value_unsafe());
       break;
-    case T::number_float:
-      out_ += text_form::fraction(v.fraction());
+    case dom::element_type::BOOL:
+      out_ += v.get_bool().value_unsafe() ? "true" : "false";
       break;
-    case T::boolean:
-      out_ += v.boolean() ? "true" : "false";
-      break;
-    default:  // null, and the binary and discarded kinds a parser never yields
+    case dom::element_type::NULL_VALUE:
       out_ += "null";
       break;
   }
 }
 
-void JsonRowsWriter::add(const JsonView& row) {
-  // Room for a row of the usual size; a larger one grows the text itself.
-  reserve_for(out_, 4096);
+void JsonWriter::row(const simdjson::dom::object& row, int level) { object(row, level, true); }
+
+void JsonWriter::object(const simdjson::dom::object& object, int level, bool row) {
+  const std::size_t depth = static_cast<std::size_t>(level);
+  if (levels_.size() <= depth) levels_.resize(depth + 1);
+  std::vector<Member>& members = levels_[depth];
+  members.clear();
+  for (const simdjson::dom::key_value_pair m : object) {
+    if (!row || !is_reply_member(m.key)) members.emplace_back(m.key, m.value);
+  }
+  // By name (byte order is code point order); of a name given twice, the
+  // last value counts.
+  std::stable_sort(members.begin(), members.end(),
+                   [](const Member& a, const Member& b) { return a.first < b.first; });
+  out_ += '{';
+  bool first = true;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i + 1 < members.size() && members[i + 1].first == members[i].first) continue;
+    if (!first) out_ += ", ";
+    first = false;
+    newline(out_, level + 1);
+    write_string(out_, members[i].first);
+    out_ += ": ";
+    value(members[i].second, level + 1);
+  }
+  if (!first) newline(out_, level);
+  out_ += '}';
+}
+
+void JsonRowsWriter::add(const simdjson::dom::object& row) {
   out_ += rows_ == 0 ? "[" : ", ";
   ++rows_;
   newline(out_, 1);
-  writer_.value(row, 1);
+  writer_.row(row, 1);
 }
 
 std::string JsonRowsWriter::finish() {
@@ -178,14 +183,21 @@ std::string JsonRowsWriter::finish() {
 }
 
 std::string json_dumps(const nlohmann::json& value) {
+  simdjson::dom::parser parser;
+  std::string text;
   std::string out;
-  JsonWriter(out).value(JsonView(value), 0);
+  JsonWriter(out).value(decoded(parser, value, text), 0);
   return out;
 }
 
 std::string json_dumps(const Rows& rows) {
+  simdjson::dom::parser parser;
+  std::string text;
   JsonRowsWriter writer;
-  for (const Row& row : rows) writer.add(JsonView(row));
+  for (const Row& row : rows) {
+    const simdjson::dom::element e = decoded(parser, row, text);
+    writer.add(e.get_object().value());
+  }
   return writer.finish();
 }
 

@@ -1,15 +1,16 @@
-// Internal: the front end's JSON output form (see json_write.cpp), written
-// from views, so that rows can be written one by one while an answer
-// arrives.
+// Internal to the command-line tool: its JSON output form (see
+// json_write.cpp), written from decoded values, so that rows are written
+// one by one while an answer arrives.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "json_view.h"
+#include <simdjson.h>
 
 namespace netcat {
 
@@ -19,24 +20,19 @@ class JsonWriter {
   explicit JsonWriter(std::string& out) : out_(out) {}
   // Writes v as if it stood at the given nesting level (its closing
   // bracket indented by four blanks per level).
-  void value(const JsonView& v, int level);
+  void value(simdjson::dom::element v, int level);
+  // Writes a row: its object without the reply members.
+  void row(const simdjson::dom::object& row, int level);
 
  private:
+  using Member = std::pair<std::string_view, simdjson::dom::element>;
+  void object(const simdjson::dom::object& object, int level, bool row);
+
   std::string& out_;
-  // What each nesting level needs, kept from one value to the next so that
-  // writing a row allocates nothing and sorts its names only when they
-  // change. A deque, because a deeper level is added while a shallower one
-  // is in use.
-  struct Level {
-    std::vector<JsonView::Member> members;
-    std::vector<JsonView> elements;
-    MemberOrder order;
-    // What goes before each member's value: the separator, the line break
-    // and indent, the name and ": ", made once for the names of `order`.
-    std::vector<std::string> heads;
-    std::uint64_t heads_generation = ~std::uint64_t{0};
-  };
-  std::deque<Level> levels_;
+  // The members of each nesting level, kept from one value to the next so
+  // that writing a row allocates nothing. A deque, because a deeper level
+  // is added while a shallower one is in use.
+  std::deque<std::vector<Member>> levels_;
 };
 
 // A row list as a JSON array, a row at a time.
@@ -46,7 +42,7 @@ class JsonRowsWriter {
   JsonRowsWriter(const JsonRowsWriter&) = delete;  // its writer refers to its text
   JsonRowsWriter& operator=(const JsonRowsWriter&) = delete;
 
-  void add(const JsonView& row);
+  void add(const simdjson::dom::object& row);
   // The array's text; the writer starts again empty.
   std::string finish();
 

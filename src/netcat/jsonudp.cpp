@@ -1,13 +1,12 @@
 // The management client: request datagrams with rotating tags, and the
 // receive side that feeds reply collection.
 #include <algorithm>
+#include <cstdlib>
 
 #include "free_memory.h"
-#include "json_view.h"
 #include "netcat.h"
-#include "receive_buffer.h"
+#include "netcat/row.h"
 #include "reply.h"
-#include "reply_parser.h"
 #include "udp_socket.h"
 
 namespace netcat {
@@ -22,12 +21,12 @@ constexpr int kReceiveBuffer = 8 * 1024 * 1024;
 // A read whose answer lost datagrams in the kernel is asked again this many
 // times in all; a write or a subscription is never repeated.
 constexpr int kReadAttempts = 3;
+// How many datagrams are handed to reply collection between two takings of
+// what waits in the system's buffer.
+constexpr unsigned kDrainEvery = 16;
 // With a cancel flag, the socket wait is cut into slices this long so that
 // the flag is seen while the edge is silent.
 constexpr long long kCancelPollMs = 100;
-// How many datagrams are handed to reply collection between two looks at
-// the system's backlog.
-constexpr unsigned kDrainEvery = 16;
 
 [[noreturn]] void reply_timeout() {
   throw Timeout("timed out waiting for a reply from the edge");
@@ -69,14 +68,12 @@ auto explained(const JsonUDP& client, const char* awaited, Exchange&& exchange) 
   }
 }
 
-// Keeps the rows a call hands on, as Row values, for the calls that return
-// them.
+// Keeps the rows a call hands on, as Rows, for the calls that return them.
 struct KeptRows {
   Rows rows;
-  MemberOrder order;
 
   RowVisitor keep() {
-    return [this](const JsonView& row) { rows.push_back(row.to_json(&order)); };
+    return [this](const simdjson::dom::object& row) { rows.push_back(to_row(row)); };
   }
   CallOutcome outcome(CallOutcome outcome) {
     if (!outcome.subscribed) outcome.rows = std::move(rows);
@@ -114,10 +111,38 @@ void check_cmdline(std::string_view cmdline) {
   }
 }
 
+int parse_port(std::string_view text) {
+  const std::string quoted = "'" + one_line(text) + "'";
+  const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (first == text.size() || text.find_first_not_of("0123456789", first) != std::string_view::npos) {
+    throw BadPort(quoted + " is not an integer", false);
+  }
+  // Digits past the fifth (leading zeros aside) make no port: they are
+  // never summed, so no text overflows.
+  const std::size_t significant = text.find_first_not_of('0', first);
+  long port = 0;
+  if (significant != std::string_view::npos && text.size() - significant <= 5) {
+    for (std::size_t i = significant; i < text.size(); ++i) port = port * 10 + (text[i] - '0');
+  } else if (significant != std::string_view::npos) {
+    port = 65536;
+  }
+  if (first == 1 && port != 0) port = -port;
+  if (port < 0 || port > 65535) {
+    throw BadPort("port " + one_line(text) + " is not a UDP port number (0 to 65535)", true);
+  }
+  return static_cast<int>(port);
+}
+
+std::optional<std::string> environment_key() {
+  const char* key = std::getenv("TOLVEXA_KEY");
+  if (key == nullptr || *key == '\0') return std::nullopt;
+  return std::string(key);
+}
+
 JsonUDP::JsonUDP(int port_)
     : port(port_),
       sock(std::make_unique<detail::UdpSocket>(kReceiveBuffer)),
-      parser_(std::make_unique<ReplyParser>()),
+      decoder_(std::make_unique<ReplyDecoder>()),
       wait_ms_(kReplyTimeoutMs) {}
 
 JsonUDP::~JsonUDP() = default;
@@ -137,13 +162,12 @@ std::pair<std::string, std::string> JsonUDP::_cmdstr(char msgtype, const std::st
   return {t, std::string(1, msgtype) + " " + options + " " + cmdline};
 }
 
-CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline) {
-  KeptRows kept;
-  return kept.outcome(_call(msgtype, cmdline, kept.keep()));
-}
-
 CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline, const RowVisitor& each_row) {
   check_cancelled();
+  if (!each_row) {
+    KeptRows kept;
+    return kept.outcome(_call(msgtype, cmdline, kept.keep()));
+  }
   // Named variables, not structured bindings: C++17 lets no lambda capture
   // a binding.
   const auto tagged = _cmdstr(msgtype, cmdline);
@@ -168,9 +192,11 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline, const RowVi
         throw;
       }
     } catch (const Failure&) {
-      // What the call pulled from the socket and left unused can only be the
+      // What the call took from the socket and left unused can only be the
       // rest of its own answer or older replies, which the next call would
-      // skip; an answer that never ended would otherwise hold it.
+      // skip; an answer that never ended would otherwise hold it. Its rows
+      // may have taken hundreds of MiB, which a window that runs all day
+      // should give back.
       pending_.clear();
       pending_bytes_ = 0;
       deferred_error_ = nullptr;
@@ -180,17 +206,16 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline, const RowVi
   });
 }
 
-CallOutcome JsonUDP::_rx(const std::string& t) {
-  KeptRows kept;
-  return kept.outcome(_rx(t, kept.keep()));
-}
-
 CallOutcome JsonUDP::_rx(const std::string& t, const RowVisitor& each_row) {
+  if (!each_row) {
+    KeptRows kept;
+    return kept.outcome(_rx(t, kept.keep()));
+  }
   restart_wait();
   return collect_rows(
-      t, [this] { return next_datagram(); }, *parser_,
-      [&](const JsonView& row) {
-        if (debug && debug_sink) debug_sink(compact_json(row.to_json()));
+      t, [this] { return next_datagram(); }, *decoder_,
+      [&](const simdjson::dom::object& row) {
+        if (debug && debug_sink) debug_sink(compact_json(to_row(row)));
         each_row(row);
       },
       [this] { restart_wait(); });
@@ -222,17 +247,16 @@ CallOutcome JsonUDP::sub(const std::string& cmdline) { return _call('s', cmdline
 Row JsonUDP::readevent() {
   wait_ms_ = kEventTimeoutMs;
   restart_wait();
-  Reply r = explained(*this, "an event", [this] {
-    Reply event = decode_reply(next_datagram());
+  return explained(*this, "an event", [this] {
+    const Reply& r = decoder_->decode(next_datagram());
     // Events dropped since the last call or event are lost for good.
     sock->check_drops(drops_seen_);
-    return event;
+    const std::string type = r.type();
+    if (type != "event") {
+      throw ProtocolError("expected an \"event\" from the edge, got \"" + type + "\"");
+    }
+    return to_row(r.object());
   });
-  const std::string type = r.type();
-  if (type != "event") {
-    throw ProtocolError("expected an \"event\" from the edge, got \"" + type + "\"");
-  }
-  return std::move(r).payload();
 }
 
 void JsonUDP::connect() {
@@ -248,60 +272,54 @@ void JsonUDP::check_cancelled() const {
 }
 
 std::string JsonUDP::next_datagram() {
-  check_cancelled();
-  if (pending_.empty()) {
+  for (;;) {
+    check_cancelled();
+    if (!pending_.empty()) {
+      // Datagrams may keep coming, but none of them belongs.
+      if (Clock::now() >= deadline_) reply_timeout();
+      // A reader slower than the edge (the window formats every row) would
+      // let a burst overflow the system's buffer: every few datagrams,
+      // whatever waits there is taken into the process. A few datagrams'
+      // worth of reading is far less than that buffer holds.
+      if (++handed_since_drain_ == kDrainEvery) {
+        handed_since_drain_ = 0;
+        drain();
+      }
+      std::string datagram = std::move(pending_.front());
+      pending_.pop_front();
+      pending_bytes_ -= datagram.size();
+      return datagram;
+    }
     if (deferred_error_) {
       std::exception_ptr error = deferred_error_;
       deferred_error_ = nullptr;
       std::rethrow_exception(error);
     }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+    if (left.count() <= 0) reply_timeout();
+    const long long wait_ms = cancel ? std::min<long long>(left.count(), kCancelPollMs) : left.count();
+    if (wait_ms != socket_wait_ms_) {
+      sock->set_receive_timeout_ms(wait_ms);
+      socket_wait_ms_ = wait_ms;
+    }
+    detail::Datagram d;
+    try {
+      d = sock->receive();
+    } catch (const Timeout&) {
+      if (!cancel) throw;
+      continue;  // one slice of the wait is over; the deadline decides
+    }
     // The socket delivers only the edge's datagrams once connected; the
     // sender is checked all the same.
-    for (;;) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
-      if (left.count() <= 0) reply_timeout();
-      const long long wait_ms = cancel ? std::min<long long>(left.count(), kCancelPollMs) : left.count();
-      if (wait_ms != socket_wait_ms_) {
-        sock->set_receive_timeout_ms(wait_ms);
-        socket_wait_ms_ = wait_ms;
-      }
-      detail::Datagram d;
-      try {
-        d = sock->receive();
-      } catch (const Timeout&) {
-        if (!cancel) throw;
-        check_cancelled();
-        continue;  // one slice of the wait is over; the deadline decides
-      }
-      check_cancelled();
-      if (d.sender_address == address && d.sender_port == port) {
-        keep(std::move(d.bytes));
-        break;
-      }
-    }
-  } else if (Clock::now() >= deadline_) {
-    reply_timeout();  // datagrams keep coming, but none of them belongs
+    if (d.sender_address == address && d.sender_port == port) keep(std::move(d.bytes));
   }
-  // Every few datagrams, not for each: a few datagrams' worth of parsing is
-  // far less than the kernel buffer holds. While the system's backlog stays
-  // under half its buffer, the datagrams wait there: moving a burst into
-  // this process would cost fresh memory for each of them (a page fault per
-  // 4 KiB), where the system's buffers are already paid for.
-  if (++handed_since_drain_ == kDrainEvery) {
-    handed_since_drain_ = 0;
-    if (sock->backlog_high()) drain();
-  }
-  std::string datagram = std::move(pending_.front());
-  pending_.pop_front();
-  pending_bytes_ -= datagram.size();
-  return datagram;
 }
 
 void JsonUDP::drain() {
   if (deferred_error_) return;
   detail::Datagram d;
   try {
-    // Past the limit the kernel's buffer takes the rest; whatever it drops
+    // Past the limit the system's buffer takes the rest; whatever it drops
     // is counted and fails the call.
     while (pending_bytes_ < kMaxAnswerBytes && sock->try_receive(d)) {
       if (d.sender_address == address && d.sender_port == port) keep(std::move(d.bytes));
@@ -315,9 +333,6 @@ void JsonUDP::keep(std::string datagram) {
   pending_bytes_ += datagram.size();
   pending_.push_back(std::move(datagram));
 }
-
-int receive_buffer_bytes(const JsonUDP& client) { return client.sock->receive_buffer(); }
-void limit_receive_buffer(JsonUDP& client, int bytes) { client.sock->set_receive_buffer(bytes); }
 
 JsonUDP& ManagerRPC() {
   static JsonUDP client(5644);

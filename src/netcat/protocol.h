@@ -101,6 +101,8 @@ constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 // "exe.txt" shows as "rlotxt.exe"). The escapes are JSON's, so compact JSON
 // stays valid JSON, with the same value, through it.
 std::string one_line(std::string_view text);
+// Appends one_line(text) to out.
+void append_one_line(std::string& out, std::string_view text);
 
 // A value as compact JSON on one line, for debug rows, messages and cells,
 // made safe by one_line(). It never throws: text that is not UTF-8 (which a

@@ -24,35 +24,46 @@
 #include <cmath>
 #include <cstdint>
 
-#include "growth.h"
 #include "netcat.h"
+#include "netcat/row.h"
 #include "text_form.h"
-#include "utf8.h"
+#include "text_output.h"
+#include "text_width.h"
 
 namespace netcat {
 namespace {
 
-using T = JsonView::Kind;
+namespace dom = simdjson::dom;
 using SortKey = TableBuilder::SortKey;
 using Rank = SortKey::Rank;
+using T = SortKey::Number;
 
 // ---- sort keys ----
 
-SortKey key_of(const std::optional<JsonView>& v) {
+std::string cell_of(dom::element v) {
+  std::string text;
+  text_form::append_cell(text, v);
+  return text;
+}
+
+SortKey key_of(const std::optional<dom::element>& v) {
   SortKey key;  // a missing member counts as the number 0
   if (!v) return key;
-  switch (v->kind()) {
-    case T::null: key.rank = Rank::null; break;
-    case T::string: key.rank = Rank::text; key.text = v->text(); break;
-    case T::array: key.rank = Rank::array; key.text = text_form::cell(*v); break;
-    case T::object: key.rank = Rank::object; key.text = text_form::cell(*v); break;
-    case T::boolean: key.integer = v->boolean() ? 1 : 0; break;
-    case T::number_unsigned:
-      key.number = T::number_unsigned;
-      key.unsigned_integer = v->unsigned_integer();
+  switch (v->type()) {
+    case dom::element_type::NULL_VALUE: key.rank = Rank::null; break;
+    case dom::element_type::STRING: key.rank = Rank::text; key.text = v->get_string().value_unsafe(); break;
+    case dom::element_type::ARRAY: key.rank = Rank::array; key.text = cell_of(*v); break;
+    case dom::element_type::OBJECT: key.rank = Rank::object; key.text = cell_of(*v); break;
+    case dom::element_type::BOOL: key.integer = v->get_bool().value_unsafe() ? 1 : 0; break;
+    case dom::element_type::UINT64:
+      key.number = T::unsigned_integer;
+      key.unsigned_integer = v->get_uint64().value_unsafe();
       break;
-    case T::number_float: key.number = T::number_float; key.fraction = v->fraction(); break;
-    default: key.integer = v->integer(); break;
+    case dom::element_type::DOUBLE:
+      key.number = T::fraction;
+      key.fraction = v->get_double().value_unsafe();
+      break;
+    case dom::element_type::INT64: key.integer = v->get_int64().value_unsafe(); break;
   }
   return key;
 }
@@ -84,17 +95,17 @@ int compare_int_uint(std::int64_t i, std::uint64_t u) {
 // Numbers (true and false already 1 and 0) compared by value.
 int compare_numbers(const SortKey& a, const SortKey& b) {
   const T ta = a.number, tb = b.number;
-  if (ta == T::number_float && tb == T::number_float) return three_way(a.fraction, b.fraction);
-  if (ta == T::number_float) return -compare_numbers(b, a);
-  if (tb == T::number_float) {
-    return ta == T::number_unsigned ? compare_uint_double(a.unsigned_integer, b.fraction)
+  if (ta == T::fraction && tb == T::fraction) return three_way(a.fraction, b.fraction);
+  if (ta == T::fraction) return -compare_numbers(b, a);
+  if (tb == T::fraction) {
+    return ta == T::unsigned_integer ? compare_uint_double(a.unsigned_integer, b.fraction)
                                     : compare_int_double(a.integer, b.fraction);
   }
-  if (ta == T::number_unsigned && tb == T::number_unsigned) {
+  if (ta == T::unsigned_integer && tb == T::unsigned_integer) {
     return three_way(a.unsigned_integer, b.unsigned_integer);
   }
-  if (ta == T::number_unsigned) return -compare_int_uint(b.integer, a.unsigned_integer);
-  if (tb == T::number_unsigned) return compare_int_uint(a.integer, b.unsigned_integer);
+  if (ta == T::unsigned_integer) return -compare_int_uint(b.integer, a.unsigned_integer);
+  if (tb == T::unsigned_integer) return compare_int_uint(a.integer, b.unsigned_integer);
   return three_way(a.integer, b.integer);
 }
 
@@ -125,17 +136,20 @@ TableBuilder::TableBuilder(std::vector<std::string> columns, std::optional<std::
   if (orderby_) wanted_.push_back(*orderby_);
 }
 
-void TableBuilder::add(const JsonView& row) {
-  row.find_each(wanted_, found_);
-  // Room for a row of the usual size; a larger one grows the text itself.
-  reserve_for(text_, 1024);
-  reserve_for(starts_, 1);
-  reserve_for(cells_, columns_.size());
-  if (orderby_) reserve_for(keys_, 1);
+void TableBuilder::add(const dom::object& row) {
+  // One pass over the row's members; of a name given twice, the last value
+  // counts.
+  found_.assign(wanted_.size(), std::nullopt);
+  for (const dom::key_value_pair member : row) {
+    if (is_reply_member(member.key)) continue;
+    for (std::size_t w = 0; w < wanted_.size(); ++w) {
+      if (member.key == wanted_[w]) found_[w] = member.value;
+    }
+  }
   starts_.push_back(text_.size());
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     Cell cell;
-    if (const std::optional<JsonView>& v = found_[c]) {
+    if (const std::optional<dom::element>& v = found_[c]) {
       const std::size_t start = text_.size();
       text_form::append_cell(text_, *v);
       const std::string_view text = std::string_view(text_).substr(start);
@@ -145,7 +159,9 @@ void TableBuilder::add(const JsonView& row) {
       }
       cell.size = static_cast<std::uint32_t>(text.size());
       cell.width = static_cast<std::uint32_t>(utf8::display_width(text));
-      cell.right = v->is_number();
+      const dom::element_type type = v->type();
+      cell.right = type == dom::element_type::INT64 || type == dom::element_type::UINT64 ||
+                   type == dom::element_type::DOUBLE;
     }
     widths_[c] = std::max<std::size_t>(widths_[c], cell.width);
     cells_.push_back(cell);
@@ -175,7 +191,7 @@ std::string TableBuilder::finish() const {
   for (const std::size_t w : widths) bytes += rows_ * w;
   bytes += rows_;
   std::string out;
-  reserve_for(out, bytes + 1);
+  out.reserve(bytes + 1);
 
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     // A wide character that does not fit whole is left out; a blank fills
@@ -218,7 +234,22 @@ std::string TableBuilder::finish() const {
 std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
                       const std::optional<std::string>& orderby) {
   TableBuilder table(columns, orderby);
-  for (const Row& row : rows) table.add(JsonView(row));
+  // Each row as the decoder would give it: its compact text read back.
+  dom::parser parser;
+  for (const Row& row : rows) {
+    std::string text;
+    try {
+      text = row.dump();
+    } catch (const nlohmann::json::exception&) {
+      throw Failure("text is not valid UTF-8");
+    }
+    const dom::element e = parser.parse(text).value();
+    if (e.type() == dom::element_type::OBJECT) {
+      table.add(e.get_object().value_unsafe());
+    } else {
+      table.add(parser.parse("{}", 2).value().get_object().value_unsafe());  // no members
+    }
+  }
   return table.finish();
 }
 

@@ -1,4 +1,4 @@
-// Internal: the text table of str_table, built a row at a time, so that the
+// Internal to the command-line tool: the text table of str_table, built a row at a time, so that the
 // front end makes a table's cells while the answer arrives and keeps only
 // them.
 #pragma once
@@ -9,21 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "json_view.h"
+#include <simdjson.h>
 
 namespace netcat {
 
 class TableBuilder {
  public:
   TableBuilder(std::vector<std::string> columns, std::optional<std::string> orderby);
-  // A row that is no JSON object has no members.
-  void add(const JsonView& row);
+  void add(const simdjson::dom::object& row);
   std::string finish() const;
 
   // A sort key of --orderby (see str_table.cpp).
   struct SortKey {
     enum class Rank { null, number, text, array, object } rank = Rank::number;
-    JsonView::Kind number = JsonView::Kind::number_integer;  // of a number
+    enum class Number { integer, unsigned_integer, fraction } number = Number::integer;
     std::int64_t integer = 0;
     std::uint64_t unsigned_integer = 0;
     double fraction = 0;
@@ -44,7 +43,7 @@ class TableBuilder {
   std::vector<std::string> columns_;
   std::optional<std::string> orderby_;
   std::vector<std::string> wanted_;  // the columns, then orderby
-  std::vector<std::optional<JsonView>> found_;
+  std::vector<std::optional<simdjson::dom::element>> found_;
   std::size_t rows_ = 0;
   std::vector<std::size_t> widths_;  // over the rows so far
   std::string text_;                 // every cell's text, back to back

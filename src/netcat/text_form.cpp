@@ -1,14 +1,12 @@
 // Text forms of single values, shared by the JSON writer, the text tables
-// and the help listing; and one_line(), the one escaping rule for every
-// text from the edge that is shown.
+// and the help listing.
 #include "text_form.h"
 
 #include <charconv>
 #include <cmath>
 
-#include <utf8proc.h>
-
 #include "netcat.h"
+#include "netcat/row.h"
 #include "utf8.h"
 
 namespace netcat::text_form {
@@ -61,90 +59,30 @@ char short_escape(char32_t cp) {
   }
 }
 
-std::string cell(const nlohmann::json& v) { return cell(JsonView(v)); }
-
-std::string cell(const JsonView& v) {
-  std::string out;
-  append_cell(out, v);
-  return out;
+std::string cell(const nlohmann::json& v) {
+  if (v.is_number_float()) return fraction(v.get<double>());
+  return value_text(v);
 }
 
 }  // namespace netcat::text_form
 
-namespace netcat {
-namespace {
-
-bool steers(char32_t cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E ||
-         cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
-}
-
-// True when every byte is printable ASCII: the text is then kept as it is
-// without decoding (the common case).
-bool printable_ascii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c >= 0x7F) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::string one_line(std::string_view text) {
-  if (printable_ascii(text)) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + 8);
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    utf8proc_int32_t cp = 0;
-    const utf8proc_ssize_t len =
-        utf8proc_iterate(p + i, static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
-    if (len <= 0) {
-      out += "\xEF\xBF\xBD";  // U+FFFD for one byte that is not UTF-8
-      ++i;
-      continue;
-    }
-    const auto c = static_cast<char32_t>(cp);
-    if (!steers(c)) {
-      out.append(text.substr(i, static_cast<std::size_t>(len)));
-    } else if (char e = text_form::short_escape(c)) {
-      out += '\\';
-      out += e;
-    } else {
-      text_form::append_u_escape(out, c);
-    }
-    i += static_cast<std::size_t>(len);
-  }
-  return out;
-}
-
-}  // namespace netcat
-
 namespace netcat::text_form {
 
-void append_cell(std::string& out, const JsonView& v) {
-  using T = JsonView::Kind;
-  switch (v.kind()) {
-    case T::number_float:
-      out += fraction(v.fraction());
+void append_cell(std::string& out, simdjson::dom::element v) {
+  namespace dom = simdjson::dom;
+  switch (v.type()) {
+    // Text and integers, the usual cells, go in without a copy.
+    case dom::element_type::STRING:
+      append_one_line(out, v.get_string().value_unsafe());
       break;
-    // Plain text and integers, the usual cells, go in without a copy: they
-    // are what value_text() gives for them.
-    case T::string:
-      if (printable_ascii(v.text())) {
-        out += v.text();
-      } else {
-        out += one_line(v.text());
-      }
+    case dom::element_type::INT64:
+      out += std::to_string(v.get_int64().value_unsafe());
       break;
-    case T::number_integer:
-      out += std::to_string(v.integer());
-      break;
-    case T::number_unsigned:
-      out += std::to_string(v.unsigned_integer());
+    case dom::element_type::UINT64:
+      out += std::to_string(v.get_uint64().value_unsafe());
       break;
     default:
-      out += value_text(v);
+      out += cell(to_json(v));
       break;
   }
 }

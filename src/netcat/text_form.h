@@ -7,8 +7,7 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
-
-#include "json_view.h"
+#include <simdjson.h>
 
 namespace netcat::text_form {
 
@@ -28,9 +27,8 @@ std::u32string code_points(std::string_view text);
 // fraction() writes them, so a table shows the same number as the JSON
 // output.
 std::string cell(const nlohmann::json& value);
-std::string cell(const JsonView& value);
-// Appends cell(value) to out.
-void append_cell(std::string& out, const JsonView& value);
+// Appends the cell of a decoded value to out.
+void append_cell(std::string& out, simdjson::dom::element value);
 
 // Appends "\u" and the four lower-case hex digits of a UTF-16 unit.
 void append_u_escape(std::string& out, char32_t unit);

@@ -69,11 +69,6 @@ class UdpSocket {
   // call.
   void clear_stale_errors();
 
-  // Whether the datagrams waiting in the system fill half its receive
-  // buffer or more: past that a burst may soon be dropped. True where the
-  // system does not tell.
-  bool backlog_high() const;
-
   // The system's running count of datagrams it dropped on this socket for
   // want of receive buffer (0 where the system keeps no such count).
   std::uint32_t drop_count() const;

@@ -243,18 +243,6 @@ void UdpSocket::clear_stale_errors() {
   impl_->drain_error_queue();
 }
 
-bool UdpSocket::backlog_high() const {
-  // The bytes the waiting datagrams take (their kernel buffers, counted as
-  // the drop limit counts them) against the buffer granted.
-  std::uint32_t info[SK_MEMINFO_VARS] = {};
-  socklen_t len = sizeof info;
-  if (::getsockopt(impl_->fd, SOL_SOCKET, SO_MEMINFO, info, &len) != 0 ||
-      len <= SK_MEMINFO_RCVBUF * sizeof info[0]) {
-    return true;
-  }
-  return info[SK_MEMINFO_RMEM_ALLOC] >= info[SK_MEMINFO_RCVBUF] / 2;
-}
-
 std::uint32_t UdpSocket::drop_count() const {
   // SO_MEMINFO reads the socket's drop counter at any moment (Linux 4.6
   // and later), so a burst whose last datagrams were all dropped, "end"

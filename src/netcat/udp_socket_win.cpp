@@ -280,7 +280,6 @@ void UdpSocket::clear_stale_errors() {
 // Winsock keeps no count of the datagrams it drops for want of receive
 // buffer, so a loss in a burst cannot be told apart here; the large buffer
 // the client asks for is the only defence.
-bool UdpSocket::backlog_high() const { return true; }
 std::uint32_t UdpSocket::drop_count() const { return 0; }
 void UdpSocket::check_drops(std::uint32_t) const {}
 

@@ -7,6 +7,8 @@
 
 #include <QStandardItem>
 
+#include "netcat/row.h"
+
 namespace ui_statview {
 namespace {
 
@@ -57,8 +59,8 @@ qint64 lastSeenMsecs(const json& value) {
 // still sorts and matches as plain text; null shows nothing. value_text()
 // escapes control and bidirectional-control characters as the tables do,
 // so a cell stays one line and shows its characters in their own order.
-QString memberText(const netcat::JsonView& value) {
-  if (value.kind() == json::value_t::null) return QString();
+QString memberText(simdjson::dom::element value) {
+  if (value.is_null()) return QString();
   return QString::fromStdString(netcat::value_text(value));
 }
 
@@ -74,13 +76,18 @@ QString lastSeenText(const json& value, LocalTimeText& times) {
   return text;
 }
 
-PeerRow peerRow(const netcat::JsonView& row, std::size_t rowNumber, LocalTimeText& times) {
+PeerRow peerRow(const simdjson::dom::object& row, std::size_t rowNumber, LocalTimeText& times) {
   PeerRow peer;
-  // One pass over the row's members finds all six.
-  std::optional<netcat::JsonView> members[kPeerColumns];
-  row.find_each(kMembers, kPeerColumns, members);
+  // One pass over the row's members finds all six; of a name given twice,
+  // the last value counts.
+  std::optional<simdjson::dom::element> members[kPeerColumns];
+  for (const simdjson::dom::key_value_pair m : row) {
+    for (int c = 0; c < kPeerColumns; ++c) {
+      if (m.key == kMembers[c]) members[c] = m.value;
+    }
+  }
   for (int c = 0; c < kPeerColumns; ++c) {
-    const std::optional<netcat::JsonView>& member = members[c];
+    const std::optional<simdjson::dom::element>& member = members[c];
     if (!member) {
       throw netcat::ProtocolError("row " + std::to_string(rowNumber) + " of the answer lacks \"" +
                                   std::string(kMembers[c]) + "\"");
@@ -91,7 +98,7 @@ PeerRow peerRow(const netcat::JsonView& row, std::size_t rowNumber, LocalTimeTex
     }
     // A number, null or a value to refuse: small, so the time rules work
     // on nlohmann-json's copy of it.
-    const json lastSeen = member->to_json();
+    const json lastSeen = netcat::to_json(*member);
     peer.cells[c] = lastSeenText(lastSeen, times);
     // lastSeenText has checked that a number is in range.
     if (lastSeen.is_number()) peer.lastSeen = static_cast<qint64>(std::floor(lastSeen.get<double>()));

@@ -26,12 +26,11 @@ struct PeerRow {
   std::optional<qint64> lastSeen;
 };
 
-// The peer of one answer row, read through the client's row view while the
-// answer arrives: "desc", "mode", "macaddr", "ip4addr", "sockaddr" as text
+// The peer of one answer row, read in place while the answer arrives: "desc", "mode", "macaddr", "ip4addr", "sockaddr" as text
 // and "last_seen" as local time. Throws netcat::ProtocolError naming the
 // row (1-based, in answer order) when a member is missing or "last_seen"
 // is not a usable time.
-PeerRow peerRow(const netcat::JsonView& row, std::size_t rowNumber, LocalTimeText& times);
+PeerRow peerRow(const simdjson::dom::object& row, std::size_t rowNumber, LocalTimeText& times);
 
 // "last_seen" (seconds since the epoch, 0001-01-02 to 9999-12-30 UTC) as
 // local "yyyy-MM-dd hh:mm:ss"; a null value gives the empty text.

@@ -124,7 +124,7 @@ std::vector<PeerRow> readPeerTable(netcat::JsonUDP& client) {
   LocalTimeText times;
   const netcat::CallOutcome outcome = client.read(
       "edges",
-      [&](const netcat::JsonView& row) {
+      [&](const simdjson::dom::object& row) {
         if (bad) return;
         try {
           peers.push_back(peerRow(row, peers.size() + 1, times));

@@ -3,6 +3,8 @@
 #include <QPalette>
 #include <QSizePolicy>
 
+#include "netcat.h"
+
 namespace ui_statview {
 namespace {
 
@@ -13,26 +15,11 @@ QString countText(int shown, int total) {
   return QStringLiteral("显示 %1 个，共 %2 个客户端").arg(shown).arg(total);
 }
 
-// A failure's message can carry the edge's own text: its control
-// characters are written as escapes ("\n", "\u001b"), so it stays one line
-// and cannot steer anything.
+// A failure's message can carry the edge's own text: it goes through the
+// module's one escaping rule, so it stays one line and cannot steer
+// anything.
 QString oneLine(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    if (c.category() != QChar::Other_Control) {
-      out += c;
-    } else if (c == u'\n') {
-      out += QLatin1String("\\n");
-    } else if (c == u'\r') {
-      out += QLatin1String("\\r");
-    } else if (c == u'\t') {
-      out += QLatin1String("\\t");
-    } else {
-      out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-    }
-  }
-  return out;
+  return QString::fromStdString(netcat::one_line(text.toStdString()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "netcat.h"
+#include "text_output.h"
 
 namespace {
 

@@ -29,13 +29,18 @@ TEST(QueryPosix, InterruptKeepsPrintedEvents) {
   EXPECT_EQ(o.err, "interrupted\n");
 }
 
-// A failed write of the output is a failure, not a success.
+// A failed write of the output is a failure with the system's reason, not
+// a success.
 TEST(QueryPosix, FullOutputDeviceIsAFailure) {
   ScriptedEdge edge([](const Request& r) { return testing_support::answer(r.tag, {}); });
-  const auto o = testing_support::run("/bin/sh", {"-c", "exec \"$0\" -t \"$1\" stats >/dev/full",
-                                                  cli_test::kQuery, std::to_string(edge.port())});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "cannot write to standard output\n");
+  for (const char* args : {"-t \"$1\" stats", "--version"}) {
+    SCOPED_TRACE(args);
+    const auto o = testing_support::run(
+        "/bin/sh", {"-c", std::string("exec \"$0\" ") + args + " >/dev/full", cli_test::kQuery,
+                    std::to_string(edge.port())});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "cannot write to standard output: No space left on device\n");
+  }
 }
 
 }  // namespace

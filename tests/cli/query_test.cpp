@@ -223,6 +223,10 @@ const FailureCase kFailureCases[] = {
      [](const Request& r) { return answer(r.tag, {}); }, "70000", true},
     {"negative_port", {"-t", "-1", "edges"},
      [](const Request& r) { return answer(r.tag, {}); }, "-1", true},
+    // Named as typed, not as the largest integer it saturated to.
+    {"port_past_any_integer", {"-t", "99999999999999999999", "edges"},
+     [](const Request& r) { return answer(r.tag, {}); },
+     "port 99999999999999999999 is not a UDP port number (0 to 65535)\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QueryFailure, ::testing::ValuesIn(kFailureCases),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "netcat.h"
+#include "text_output.h"
 
 namespace {
 

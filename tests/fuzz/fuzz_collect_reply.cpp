@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "netcat.h"
+#include "netcat/row.h"
 #include "reply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,18 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = nl + 1;
   }
   size_t next = 0;
-  size_t observed = 0;
+  netcat::Rows rows;
+  netcat::ReplyDecoder decoder;
   try {
-    netcat::CallOutcome out = netcat::collect_reply(
+    netcat::CallOutcome out = netcat::collect_rows(
         "7",
         [&] {
           if (next == datagrams.size()) throw netcat::Timeout("input exhausted");
           return datagrams[next++];
         },
-        [&](const netcat::Row&) { ++observed; });
-    if (out.subscribed && !out.rows.empty()) std::abort();
-    if (out.rows.size() != observed || out.rows.size() > datagrams.size()) std::abort();
-    for (const auto& row : out.rows) {
+        decoder, [&](const simdjson::dom::object& row) { rows.push_back(netcat::to_row(row)); });
+    if (!out.rows.empty()) std::abort();
+    if (out.subscribed && !rows.empty()) std::abort();
+    if (rows.size() > datagrams.size()) std::abort();
+    for (const auto& row : rows) {
       if (!row.is_object() || row.contains("_tag") || row.contains("_type")) std::abort();
     }
   } catch (const netcat::Failure&) {

@@ -5,21 +5,24 @@
 #include <string_view>
 
 #include "netcat.h"
+#include "netcat/row.h"
 #include "reply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  static netcat::ReplyDecoder decoder;
   try {
-    netcat::Reply r = netcat::decode_reply(bytes);
-    if (size > netcat::kMaxDatagram || !r.body.is_object()) std::abort();
+    const netcat::Reply& r = decoder.decode(bytes);
+    if (size > netcat::kMaxDatagram) std::abort();
     r.has_tag("7");
     try {
       r.type();
       r.error();
     } catch (const netcat::ProtocolError&) {
     }
-    netcat::Row row = r.payload();
-    if (row.contains("_tag") || row.contains("_type")) std::abort();
+    netcat::Row row = netcat::to_row(r.object());
+    if (!row.is_object() || row.contains("_tag") || row.contains("_type")) std::abort();
+    netcat::compact_json(row);
   } catch (const netcat::ProtocolError&) {
   }
   return 0;

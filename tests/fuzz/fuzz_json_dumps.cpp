@@ -5,6 +5,7 @@
 #include <string>
 
 #include "netcat.h"
+#include "text_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nlohmann::json value = nlohmann::json::parse(data, data + size, nullptr, false);

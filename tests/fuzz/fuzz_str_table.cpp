@@ -9,7 +9,8 @@
 #include <string>
 
 #include "netcat.h"
-#include "utf8.h"
+#include "text_output.h"
+#include "text_width.h"
 
 using nlohmann::json;
 

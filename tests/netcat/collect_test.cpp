@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "netcat.h"
+#include "netcat/row.h"
 #include "reply.h"
 
 using netcat::CallOutcome;
@@ -20,9 +21,26 @@ std::string R(const std::string& tag, const std::string& type, json extra = json
 
 std::string Row(const std::string& tag, int n) { return R(tag, "row", {{"n", n}}); }
 
+// Collection for tag, keeping the rows; on_row sees each as it is kept.
+CallOutcome collect_reply(const std::string& tag, const netcat::DatagramSource& next,
+                          const std::function<void(const json&)>& on_row = nullptr,
+                          const netcat::ProgressObserver& on_progress = nullptr) {
+  netcat::ReplyDecoder decoder;
+  netcat::Rows rows;
+  CallOutcome out = netcat::collect_rows(
+      tag, next, decoder,
+      [&](const simdjson::dom::object& row) {
+        rows.push_back(netcat::to_row(row));
+        if (on_row) on_row(rows.back());
+      },
+      on_progress);
+  if (!out.subscribed) out.rows = std::move(rows);
+  return out;
+}
+
 // Runs collection for tag "7" over the datagrams; running out is a timeout.
 CallOutcome collect(std::deque<std::string> datagrams, std::vector<json>* seen = nullptr) {
-  return netcat::collect_reply(
+  return collect_reply(
       "7",
       [&] {
         if (datagrams.empty()) throw netcat::Timeout("no more datagrams");
@@ -33,6 +51,11 @@ CallOutcome collect(std::deque<std::string> datagrams, std::vector<json>* seen =
       [&](const json& row) {
         if (seen) seen->push_back(row);
       });
+}
+
+void decode_reply(const std::string& datagram) {
+  netcat::ReplyDecoder decoder;
+  decoder.decode(datagram);
 }
 
 std::string failure_of(std::deque<std::string> datagrams) {
@@ -172,13 +195,13 @@ TEST(Decode, LengthLimitIsExactAndNeverParsedInPart) {
   std::string base = R("7", "row", {{"pad", ""}});
   std::string exact = R("7", "row", {{"pad", std::string(1024 - base.size(), 'x')}});
   ASSERT_EQ(exact.size(), 1024u);
-  EXPECT_NO_THROW(netcat::decode_reply(exact));
+  EXPECT_NO_THROW(decode_reply(exact));
   // One byte more fails as too long, although its first 1024 bytes would
   // not even be JSON: the length is checked before anything is parsed.
   std::string over = R("7", "row", {{"pad", std::string(1025 - base.size(), 'x')}});
   ASSERT_EQ(over.size(), 1025u);
   try {
-    netcat::decode_reply(over);
+    decode_reply(over);
     FAIL() << "accepted an oversize datagram";
   } catch (const netcat::ProtocolError& e) {
     EXPECT_NE(std::string(e.what()).find("1025 bytes"), std::string::npos) << e.what();
@@ -186,8 +209,9 @@ TEST(Decode, LengthLimitIsExactAndNeverParsedInPart) {
 }
 
 TEST(Decode, AcceptsCharactersBeyondAscii) {
-  auto r = netcat::decode_reply(R("7", "row", {{"desc", "\xe5\xae\xb6\xe9\x87\x8c \xf0\x9f\x96\xa5"}}));
-  EXPECT_EQ(r.payload().at("desc"), "\xe5\xae\xb6\xe9\x87\x8c \xf0\x9f\x96\xa5");
+  netcat::ReplyDecoder decoder;
+  const auto& r = decoder.decode(R("7", "row", {{"desc", "\xe5\xae\xb6\xe9\x87\x8c \xf0\x9f\x96\xa5"}}));
+  EXPECT_EQ(netcat::to_row(r.object()).at("desc"), "\xe5\xae\xb6\xe9\x87\x8c \xf0\x9f\x96\xa5");
 }
 
 // The reply timeout restarts only on what belongs to the answer: the
@@ -198,7 +222,7 @@ TEST(Collect, ProgressCountsOnlyTheAnswersOwnDatagrams) {
       R("6", "begin"),   R("7", "replacing"), json{{"_tag", "6"}}.dump(), R("7", "begin"),
       Row("6", 1),       Row("7", 1),         R("8", "end"),              R("7", "error", {{"error", "x"}}),
       R("7", "end")};
-  EXPECT_THROW(netcat::collect_reply(
+  EXPECT_THROW(collect_reply(
                    "7",
                    [&] {
                      auto d = datagrams.front();
@@ -230,11 +254,11 @@ TEST(Collect, AnswerSizeLimit) {
       return R("7", "end");
     };
     if (!one_more) {
-      EXPECT_EQ(netcat::collect_reply("7", next).rows.size(), rows_at_limit);
+      EXPECT_EQ(collect_reply("7", next).rows.size(), rows_at_limit);
       continue;
     }
     try {
-      netcat::collect_reply("7", next);
+      collect_reply("7", next);
       FAIL() << "an answer past the limit was accepted";
     } catch (const netcat::ProtocolError& e) {
       EXPECT_NE(std::string(e.what()).find("passed the 64 MiB"), std::string::npos) << e.what();

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "json_view.h"
+#include "netcat/row.h"
 #include "netcat.h"
-#include "receive_buffer.h"
+#include "client_hooks.h"
 #include "scripted_edge.h"
 
 using namespace testing_support;
@@ -85,7 +85,7 @@ TEST(Drops, ARowByRowReadStartsItsCallerAgainBeforeAskingAgain) {
   std::vector<json> rows;
   int restarts = 0;
   client.read(
-      "edges", [&](const netcat::JsonView& row) { rows.push_back(row.to_json()); },
+      "edges", [&](const simdjson::dom::object& row) { rows.push_back(netcat::to_row(row)); },
       [&] {
         ++restarts;
         rows.clear();
@@ -144,7 +144,7 @@ TEST(Drops, ASlowConsumerBehindASmallBufferLosesNothing) {
   JsonUDP client(edge.port());
   netcat::limit_receive_buffer(client, 1024 * 1024);
   int rows = 0;
-  client._call('r', "edges", [&](const netcat::JsonView&) {
+  client._call('r', "edges", [&](const simdjson::dom::object&) {
     // Some 100 microseconds a row: two and a half times the edge's 40.
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
     while (std::chrono::steady_clock::now() < until) {

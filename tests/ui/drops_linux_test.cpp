@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "netcat.h"
-#include "receive_buffer.h"
+#include "client_hooks.h"
 #include "ui_fixture.h"
 
 namespace ui_test {

@@ -69,6 +69,10 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--bogus"}, "Unknown option 'bogus'"},
       {{"edges"}, "unexpected argument 'edges'"},
       {{"-k", "x", "stray"}, "unexpected argument 'stray'"},
+      // A blank would shift the request's fields; a control character would
+      // go out verbatim.
+      {{"-k", "pw verbose"}, "key holds a blank"},
+      {{"--key=pw\t"}, "key holds the control character \\t"},
   };
   for (const auto& c : cases) {
     const QStringList args = commandLine(c.args);
@@ -131,6 +135,13 @@ TEST(Options, HelpVersionAndUsageErrorsComeBeforeTheToolkit) {
   EXPECT_NE(bad.err.find("tolvexa-monitor: error: option -t/--mgmtport: 'abc' is not a UDP port"),
             std::string::npos)
       << bad.err;
+
+  // A key from the environment is checked as one given with -k.
+  EnvScope key("TOLVEXA_KEY", "pw verbose");
+  auto badKey = testing_support::run(kMonitor, {});
+  EXPECT_EQ(badKey.status, 2);
+  EXPECT_NE(badKey.err.find("tolvexa-monitor: error: key holds a blank"), std::string::npos)
+      << badKey.err;
 }
 
 // The port and the key reach the edge: the first refresh's request.

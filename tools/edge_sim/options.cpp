@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "netcat.h"
 #include "sim_error.h"
 
 namespace edge_sim {
@@ -29,6 +30,16 @@ struct Arg {
                        std::to_string(hi) + ", not " + value);
     }
     return n;
+  }
+
+  // A UDP port by the management module's rule, 0 (any free port) included.
+  int port() const {
+    try {
+      return netcat::parse_port(value);
+    } catch (const netcat::BadPort& e) {
+      if (!e.integer) throw UsageError(option + " needs a whole number, not '" + value + "'");
+      throw UsageError(option + " must be between 0 and 65535, not " + value);
+    }
   }
 
   double real(double lo, double hi) const {
@@ -58,7 +69,7 @@ struct Option {
 const Option kOptions[] = {
     {nullptr, 0, nullptr, "Listening:", nullptr},
     {"port", 0, "N", "UDP port on 127.0.0.1 (default 5644; 0 picks a free port)",
-     [](Settings& s, const Arg& a) { s.port = static_cast<int>(a.integer(0, 65535)); }},
+     [](Settings& s, const Arg& a) { s.port = a.port(); }},
     {"key", 0, "KEY", "management password that every request must carry",
      [](Settings& s, const Arg& a) { s.key = a.value; }},
     {"event-interval-ms", 0, "N", "time between events to each subscriber (default 1000)",
