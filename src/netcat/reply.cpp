@@ -235,14 +235,21 @@ const char* plain_reason(simdjson::error_code error) {
   }
 }
 
+// How much of the text around a fault a message shows, in bytes.
+constexpr std::size_t kNearBefore = 16;
+constexpr std::size_t kNearAfter = 8;
+
 [[noreturn]] void refuse(std::string_view bytes, simdjson::error_code error) {
   if (auto bad = utf8::first_invalid(bytes)) {
     throw ProtocolError("reply datagram is not valid UTF-8 (at byte " + std::to_string(*bad) + ")");
   }
   if (error == simdjson::MEMALLOC) throw ProtocolError("out of memory decoding a reply datagram");
   if (auto fault = FaultFinder(bytes).find()) {
+    // The text around the fault, as the edge's text is always shown.
+    const std::size_t from = fault->at > kNearBefore ? fault->at - kNearBefore : 0;
     throw ProtocolError(std::string("reply datagram is not JSON: ") + fault->what + " at byte " +
-                        std::to_string(fault->at));
+                        std::to_string(fault->at) + " (near: " +
+                        one_line(bytes.substr(from, fault->at - from + kNearAfter)) + ")");
   }
   throw ProtocolError(std::string("reply datagram is not JSON: ") + plain_reason(error));
 }

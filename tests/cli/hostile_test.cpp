@@ -64,13 +64,13 @@ const HostileCase kHostileCases[] = {
      "{\"desc\":\"" + shown + "\"}\n", ""},
     {"help_listing", hostile::rows({json{{"cmd", hostile::kSteering}, {"help", hostile::kSteering}}}),
      {"help"}, 0, "\n" + shown + " " + shown + "\n", ""},
-    // The parser's message quotes what it read: here the C1 CSI and the
-    // override inside an unterminated string ...
+    // The decoder's message quotes the text near the fault: here the C1 CSI
+    // and the override inside an unterminated string ...
     {"malformed_datagram", hostile::datagram(hostile::kMalformed), {"stats"}, 1, "",
      hostile::kMalformedShown},
-    // ... and here the first byte of a character it stopped inside.
+    // ... and here the C1 CSI right after the fault.
     {"malformed_datagram_cut_inside_a_character", hostile::datagram("{\"_tag\": t\xc2\x9b}"),
-     {"stats"}, 1, "", "\xef\xbf\xbd"},
+     {"stats"}, 1, "", "t\\u009b}"},
     // Chinese names take two columns a character: the columns after them
     // still line up.
     {"wide_characters_in_a_column",

@@ -13,12 +13,14 @@ std::string row(const std::string& members) {
   return "{\"_tag\":\"7\",\"_type\":\"row\"" + (members.empty() ? "" : "," + members) + "}";
 }
 
+// The refusal's message without the text it quotes near the fault.
 std::string refusal(const std::string& datagram) {
   netcat::ReplyDecoder decoder;
   try {
     decoder.decode(datagram);
   } catch (const netcat::ProtocolError& e) {
-    return e.what();
+    const std::string message = e.what();
+    return message.substr(0, message.find(" (near: "));
   }
   return "accepted";
 }
@@ -72,6 +74,20 @@ TEST(Decode, RefusalsSayWhatAndWhere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(refusal(c.datagram), c.message);
+  }
+}
+
+// The text around the fault is quoted, escaped as all of the edge's text is.
+TEST(Decode, RefusalsQuoteTheTextNearTheFaultEscaped) {
+  netcat::ReplyDecoder decoder;
+  const std::string datagram = row(R"("a":"x\u0041")") + "\x1b[2J!";
+  try {
+    decoder.decode(datagram);
+    FAIL() << "accepted";
+  } catch (const netcat::ProtocolError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "reply datagram is not JSON: text after the JSON value at byte 40 "
+              "(near: \",\"a\":\"x\\u0041\"}\\u001b[2J!)");
   }
 }
 
