@@ -198,6 +198,7 @@ Args parse_args(int argc, char** argv) {
   if (optind >= argc) throw UsageError("the following arguments are required: cmd");
   args.cmd = argv_copy[optind];
   args.args.assign(argv_copy.begin() + optind + 1, argv_copy.begin() + argc);
+  if (!args.key) args.key = environment_key();
   check_request_text(args);
   return args;
 }
@@ -362,7 +363,7 @@ Handler handler_for(const Args& args) {
 int run(Args& args) {
   JsonUDP client(parse_port(args.mgmtport));
   client.debug = args.debug;
-  client.key = args.key ? args.key : environment_key();
+  client.key = args.key;
   // Debug rows and events go out as they come, so an interrupt loses none.
   client.debug_sink = [](const std::string& line) { print_now(line + "\n"); };
   args.on_event = print_now;

@@ -19,6 +19,7 @@ struct Args {
   // The port as typed: any integer passes the parser; one that is no UDP
   // port fails when the client is made.
   std::string mgmtport = "5644";
+  // -k, or else TOLVEXA_KEY.
   std::optional<std::string> key;
   bool debug = false;
   bool raw = false;

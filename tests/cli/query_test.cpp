@@ -385,6 +385,14 @@ TEST(Query, KeyFromTheEnvironmentUnlessGivenOnTheCommandLine) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(request_texts(edge), std::vector<std::string>{c.request});
   }
+  // A key from the environment is checked as one given with -k.
+  static char blank[] = "TOLVEXA_KEY=pw verbose";
+  putenv(blank);
+  ScriptedEdge edge(rows_script({}));
+  const auto o = query(edge, {"stats"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("error: key holds a blank"), std::string::npos) << o.err;
+  EXPECT_TRUE(edge.requests().empty());
   putenv(empty);
 }
 
