@@ -113,8 +113,10 @@ void measure(ui_statview::Window& w, netcat::JsonUDP& client, int peers, int run
 
 struct LiveCpu {
   double percent = 0;  // of one core, over the measured span
+  double cpuMs = 0;    // used in that span
   int refreshes = 0;   // installed in that span
   int failures = 0;    // reported in that span
+  std::string firstFailure;
 };
 
 // Runs the event loop for ms and counts what the window's refreshes did.
@@ -129,12 +131,14 @@ LiveCpu runLive(ui_statview::Window& w, int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
-  live.percent = 100.0 * (bench::cpu_ms() - cpu) / msSince(wall);
+  live.cpuMs = bench::cpu_ms() - cpu;
+  live.percent = 100.0 * live.cpuMs / msSince(wall);
   std::cerr.rdbuf(old);
   QObject::disconnect(installed);
-  for (std::size_t at = err.str().find("refresh failed"); at != std::string::npos;
-       at = err.str().find("refresh failed", at + 1)) {
-    ++live.failures;
+  const std::string reported = err.str();
+  for (std::size_t at = reported.find("refresh failed"); at != std::string::npos;
+       at = reported.find("refresh failed", at + 1)) {
+    if (live.failures++ == 0) live.firstFailure = reported.substr(at, reported.find('\n', at) - at);
   }
   return live;
 }
@@ -235,10 +239,13 @@ int main(int argc, char** argv) {
               grew <= 4096 ? "met" : "NOT MET");
   std::printf("CPU of the window refreshing live (its own %d ms timer, the simulator as edge):\n",
               w.updateTimer->interval());
-  std::printf("%-8s %12s %10s %9s\n", "peers", "% of a core", "refreshes", "failures");
+  std::printf("%-8s %12s %10s %9s %16s\n", "peers", "% of a core", "refreshes", "failures",
+              "CPU ms/refresh");
   for (std::size_t i = 0; i < live.size(); ++i) {
-    std::printf("%-8d %11.1f%% %10d %9d\n", livePeers[i], live[i].percent, live[i].refreshes,
-                live[i].failures);
+    const LiveCpu& l = live[i];
+    std::printf("%-8d %11.1f%% %10d %9d %16.0f\n", livePeers[i], l.percent, l.refreshes,
+                l.failures, l.refreshes > 0 ? l.cpuMs / l.refreshes : 0.0);
+    if (!l.firstFailure.empty()) std::printf("  first failure: %s\n", l.firstFailure.c_str());
   }
   const int repeats = smallRuns.floor_repeats + largeRuns.floor_repeats;
   if (repeats > 0) {
