@@ -9,6 +9,9 @@
 //   sim     the floor against the simulator itself, which builds each answer
 //           afresh: for reference, no ratio
 //   start   `tolvexa-query --version`: what starting the tool costs, no fetch
+//   baseline the same three tool runs of an older build, when
+//           TOLVEXA_BASELINE_QUERY names its tolvexa-query (scripts/bench
+//           --baseline REV)
 // At 1,000 rows start-up weighs most, so the tool's time less its start-up
 // is compared with the floor as well.
 // Every run must bring every row; the figures are medians of interleaved
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -74,9 +78,10 @@ Run timed(const std::function<int()>& fetch) {
 
 // A whole run of the tool, timed from its start to its exit; reading its
 // output back from the capture file and counting the rows come after.
-Run tool_run(const std::vector<std::string>& args, const std::function<int(const std::string&)>& rows_in) {
+Run tool_run(const std::vector<std::string>& args, const std::function<int(const std::string&)>& rows_in,
+             const std::string& program = TOLVEXA_QUERY) {
   const auto start = Clock::now();
-  testing_support::Child child(TOLVEXA_QUERY, args);
+  testing_support::Child child(program, args);
   child.wait(-1);
   const double ms = ms_since(start);
   const testing_support::Outcome r = child.finish(0);
@@ -120,6 +125,24 @@ bool measure(int peers) {
          return tool_run({"--version"}, [&](const std::string&) { return peers; });
        }, {}},
   };
+  // An older build's tool (scripts/bench --baseline), timed in the same
+  // rounds as the current one.
+  const char* const baseline = std::getenv("TOLVEXA_BASELINE_QUERY");
+  if (baseline != nullptr && *baseline != '\0') {
+    const std::string old = baseline;
+    methods.push_back({"baseline: edges", [&, old] {
+                         return tool_run({"-t", port, "edges"},
+                                         [](const std::string& out) { return lines(out) - 2; }, old);
+                       }, {}});
+    methods.push_back({"baseline: --raw edges", [&, old] {
+                         return tool_run({"-t", port, "--raw", "edges"}, [](const std::string& out) {
+                           return count_lines_starting(out, "    {");
+                         }, old);
+                       }, {}});
+    methods.push_back({"baseline: --version", [&, old] {
+                         return tool_run({"--version"}, [&](const std::string&) { return peers; }, old);
+                       }, {}});
+  }
   bool all_rows = true;
   for (int run = 0; run < kRuns + 1; ++run) {
     for (auto& m : methods) {
@@ -132,7 +155,8 @@ bool measure(int peers) {
     }
   }
   const double floor_ms = median(methods[0].ms);
-  const double goals[] = {0.0, 0.0, peers < 10000 ? 0.0 : 1.5, peers < 10000 ? 0.0 : 1.5, 0.0, 0.0};
+  std::vector<double> goals(methods.size(), 0.0);
+  if (peers >= 10000) goals[2] = goals[3] = 1.5;
   std::printf("%d peers (median of %d runs)\n", peers, kRuns);
   for (size_t i = 0; i < methods.size(); ++i) {
     double ms = median(methods[i].ms);
@@ -144,12 +168,16 @@ bool measure(int peers) {
   }
   if (peers < 10000) {
     // Start-up is what --version costs; the rest is the fetch and the output.
-    const double start_ms = median(methods[5].ms);
-    for (size_t i : {size_t{2}, size_t{3}}) {
-      const double ms = median(methods[i].ms) - start_ms;
-      std::printf("  %-28s %9.2f ms %6.2fx floor   goal <= 1.5x: %s\n",
-                  (std::string(methods[i].name).substr(14) + " less start-up").c_str(), ms,
-                  ms / floor_ms, ms / floor_ms <= 1.5 ? "met" : "MISSED");
+    const auto less_start_up = [&](size_t i, size_t start, const std::string& name) {
+      const double ms = median(methods[i].ms) - median(methods[start].ms);
+      std::printf("  %-28s %9.2f ms %6.2fx floor   goal <= 1.5x: %s\n", (name + " less start-up").c_str(),
+                  ms, ms / floor_ms, ms / floor_ms <= 1.5 ? "met" : "MISSED");
+    };
+    less_start_up(2, 5, "edges");
+    less_start_up(3, 5, "--raw edges");
+    if (methods.size() > 8) {
+      less_start_up(6, 8, "baseline: edges");
+      less_start_up(7, 8, "baseline: --raw");
     }
   }
   return all_rows;
