@@ -4,9 +4,11 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include <QDateTime>
 #include <QPalette>
+#include <QRegExp>
 #include <QString>
 #include <QWidget>
 
@@ -23,7 +25,10 @@ class QTreeView;
 namespace ui_statview {
 
 class PeerFetch;
+class PeerSearch;
+class PeerTableModel;
 class StatusLine;
+struct SearchResult;
 
 class Window : public QWidget {
   Q_OBJECT
@@ -64,7 +69,8 @@ class Window : public QWidget {
   // failure reported (on standard error and in the status line). A refresh
   // the timer has started is finished first.
   void updateClientModel();
-  // Applies the search text as a case-insensitive regular expression.
+  // Applies the search text as a case-insensitive regular expression,
+  // matched off the UI thread; the rows found show once it is done.
   void filterRegExpChanged();
 
  private:
@@ -75,16 +81,38 @@ class Window : public QWidget {
   void install(std::unique_ptr<QStandardItemModel> model);
   // Reports a failed refresh; the failure keeps its type, so that its kind
   // can be told apart.
-  void refreshFailed(std::exception_ptr failure);
+  void refreshFailed(const std::exception_ptr& failure);
   void updateStatusLine();
+
+  // The search (search.cpp). The table searched is the fetched one waiting
+  // to be installed, else the one installed.
+  PeerTableModel* nextTable() const;
+  void searchNextTable();
+  void searchFinished(const SearchResult& result);
+  // Installs the waiting table, or refilters the installed one, with the
+  // rows its search result shows.
+  void showSearched();
+  // Installs model once it knows the rows of the search.
+  void searchThenInstall(std::unique_ptr<QStandardItemModel> model);
+  // Blocks until no search is out (at most PeerSearch::kBudget).
+  void finishSearch();
 
   netcat::JsonUDP& client_;
   PeerFetch* fetch_;
   QString edgeName_;  // "127.0.0.1:5644", for the status line
   QDateTime startedAt_;
   QDateTime updatedAt_;  // of the installed table; invalid before the first
-  QString failure_;      // of the latest refresh; empty when it succeeded
+  std::exception_ptr failure_;  // of the latest refresh; null when it succeeded
   QPalette livePalette_;
+
+  PeerSearch* search_;
+  std::unique_ptr<PeerTableModel> pending_;  // fetched, waiting for its search
+  // A pattern that took too long: while it stays in the field, every row
+  // shows and no table is matched against it again.
+  std::optional<QRegExp> tooSlow_;
+  // Runs while a search has been out only briefly; after that the status
+  // line says that the search is under way.
+  QTimer* searchingQuietly_;
 };
 
 }  // namespace ui_statview

@@ -24,15 +24,15 @@ PeerFetch::~PeerFetch() {
   client_.cancel = clientCancel_;
 }
 
-void PeerFetch::start(const QRegExp& search, int sortColumn) {
+void PeerFetch::start(int sortColumn) {
   Q_ASSERT(!busy());
   auto promise = std::make_shared<std::promise<Result>>();
   pending_ = promise->get_future();
   QThread* home = thread();
-  QMetaObject::invokeMethod(worker_, [this, promise, search, sortColumn, home] {
+  QMetaObject::invokeMethod(worker_, [this, promise, sortColumn, home] {
     Result result;
     try {
-      result.model = buildPeerModel(readPeerTable(client_), search, sortColumn);
+      result.model = buildPeerModel(readPeerTable(client_), sortColumn);
       result.model->moveToThread(home);
     } catch (...) {
       result.model.reset();

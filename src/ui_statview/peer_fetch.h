@@ -10,7 +10,6 @@
 #include <memory>
 
 #include <QObject>
-#include <QRegExp>
 #include <QThread>
 
 #include "netcat.h"
@@ -39,8 +38,8 @@ class PeerFetch : public QObject {
   // True from start() until take().
   bool busy() const { return pending_.valid(); }
   // Starts a fetch; only while not busy(). The model it builds knows the
-  // rows that search shows and the ranks of sortColumn.
-  void start(const QRegExp& search, int sortColumn);
+  // ranks of sortColumn.
+  void start(int sortColumn);
   // Blocks until the fetch that is out ends, then hands over its result.
   // Only while busy().
   Result take();

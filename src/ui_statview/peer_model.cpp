@@ -70,24 +70,35 @@ bool PeerTableModel::setItemData(const QModelIndex& index, const QMap<int, QVari
 
 void PeerTableModel::forgetDerived() {
   for (auto& r : ranks_) r = {};
+  texts_.reset();
   searchKnown_ = false;
   shown_ = {};
 }
 
-void PeerTableModel::computeSearch(const QRegExp& search) {
-  // The proxy's own test, on a copy of the pattern of this thread's own.
-  QRegExp pattern = search;
-  const int rows = rowCount();
-  shown_.assign(static_cast<std::size_t>(rows), pattern.isEmpty());
-  if (!pattern.isEmpty()) {
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < columnCount() && !shown_[r]; ++c) {
-        shown_[r] = item(r, c)->text().contains(pattern);
+std::shared_ptr<const PeerTexts> PeerTableModel::searchTexts() const {
+  if (!texts_) {
+    auto texts = std::make_shared<PeerTexts>(static_cast<std::size_t>(rowCount()));
+    const int columns = std::min(columnCount(), kPeerColumns);
+    for (int r = 0; r < rowCount(); ++r) {
+      for (int c = 0; c < columns; ++c) {
+        const QStandardItem* cell = item(r, c);
+        if (cell != nullptr) (*texts)[std::size_t(r)][std::size_t(c)] = cell->text();
       }
     }
+    texts_ = std::move(texts);
   }
-  search_ = search;
+  return texts_;
+}
+
+void PeerTableModel::setSearchResult(const QRegExp& pattern, std::vector<char> shown) {
+  Q_ASSERT(shown.size() == static_cast<std::size_t>(rowCount()));
+  search_ = pattern;
+  shown_ = std::move(shown);
   searchKnown_ = true;
+}
+
+void PeerTableModel::setSearchResult(const QRegExp& pattern, bool allShown) {
+  setSearchResult(pattern, std::vector<char>(static_cast<std::size_t>(rowCount()), allShown ? 1 : 0));
 }
 
 void PeerTableModel::computeSortRanks(int column) const {
@@ -143,22 +154,25 @@ std::vector<PeerRow> readPeerTable(netcat::JsonUDP& client) {
   return peers;
 }
 
-std::unique_ptr<PeerTableModel> buildPeerModel(const std::vector<PeerRow>& peers,
-                                               const QRegExp& search, int sortColumn) {
+std::unique_ptr<PeerTableModel> buildPeerModel(const std::vector<PeerRow>& peers, int sortColumn) {
   auto model = std::make_unique<PeerTableModel>();
   model->setHorizontalHeaderLabels(peerHeaderLabels());
   // Appending from the last answer row gives the order that addDevice's
   // inserts at the top would, without their quadratic cost.
   // The items keep the default flags; the model makes them read-only.
   QList<QStandardItem*> items;
+  auto texts = std::make_shared<PeerTexts>();
+  texts->reserve(peers.size());
   for (std::size_t i = peers.size(); i-- > 0;) {
+    texts->push_back(peers[i].cells);
     items.clear();
     for (const QString& text : peers[i].cells) items.append(new PeerItem(text));
     if (peers[i].lastSeen) items[kLastSeenColumn]->setData(*peers[i].lastSeen, kLastSeenRole);
     model->appendRow(items);
   }
   model->computeSortRanks(sortColumn);
-  model->computeSearch(search);
+  // Kept past appendRow's signals, which drop what the model derived.
+  model->keepSearchTexts(std::move(texts));
   return model;
 }
 

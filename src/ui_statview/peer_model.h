@@ -12,6 +12,7 @@
 
 #include "netcat.h"
 #include "peer_cells.h"
+#include "peer_search.h"
 
 namespace ui_statview {
 
@@ -29,12 +30,14 @@ constexpr int kSockaddrColumn = 4;
 constexpr int kLastSeenColumn = 5;
 
 // The peer table: standard items, plus what the proxy would otherwise work
-// out on the UI thread, worked out by the thread that built the table: each
-// row's rank in the sort column's order, and which rows a search pattern
-// shows. The proxy then sorts and filters 10,000 rows without reading a
-// cell. Another column's ranks are worked out when the proxy first sorts by
-// it. Any change to the model drops both (ranks are then worked out again
-// from the cells; the proxy filters by reading them).
+// out on the UI thread: each row's rank in the sort column's order, worked
+// out by the thread that built the table, and which rows the search shows,
+// worked out off the UI thread (PeerSearch) from the cells' texts, which
+// the table keeps shared for that. The proxy then sorts and filters 10,000
+// rows without reading a cell. Another column's ranks are worked out when
+// the proxy first sorts by it. Any change to the model drops all three
+// (ranks are then worked out again from the cells; the proxy filters by
+// reading them).
 class PeerTableModel : public QStandardItemModel {
   Q_OBJECT
 
@@ -61,21 +64,31 @@ class PeerTableModel : public QStandardItemModel {
     return ranks_[column][row];
   }
 
-  // Notes which rows search shows: those with a cell whose text it matches
-  // somewhere, as the proxy's filter on every column does.
-  void computeSearch(const QRegExp& search);
-  // Whether the rows shown for search are known, and then each row's.
-  bool knowsSearch(const QRegExp& search) const { return searchKnown_ && search == search_; }
-  bool shownBySearch(int row) const { return shown_[row]; }
+  // The cells' texts, row by row, for a search on another thread. Read
+  // from the items (on the model's thread) when the table has changed
+  // since it was built.
+  std::shared_ptr<const PeerTexts> searchTexts() const;
+  // Takes texts, which must be the table's as it stands, as its search
+  // texts.
+  void keepSearchTexts(std::shared_ptr<const PeerTexts> texts) { texts_ = std::move(texts); }
+  // Records which rows the search for pattern shows (one entry per row,
+  // non-zero for shown), or that it shows all or none of them.
+  void setSearchResult(const QRegExp& pattern, std::vector<char> shown);
+  void setSearchResult(const QRegExp& pattern, bool allShown);
+  // Whether a search result is recorded, its pattern, and each row's.
+  bool hasSearchResult() const { return searchKnown_; }
+  const QRegExp& searchPattern() const { return search_; }
+  bool shownBySearch(int row) const { return shown_[static_cast<std::size_t>(row)] != 0; }
 
  private:
   void forgetDerived();
 
   // Filled by column as needed, by the thread that owns the model.
   mutable std::array<std::vector<int>, kPeerColumns> ranks_;
+  mutable std::shared_ptr<const PeerTexts> texts_;
   bool searchKnown_ = false;
   QRegExp search_;
-  std::vector<bool> shown_;
+  std::vector<char> shown_;
 };
 
 QStringList peerHeaderLabels();
@@ -86,12 +99,11 @@ QStringList peerHeaderLabels();
 std::vector<PeerRow> readPeerTable(netcat::JsonUDP& client);
 
 // A fresh model without parent: one row per peer, in reverse order of the
-// answer, with the ranks of sortColumn (none for -1) and the rows search
-// shows. Every row has been checked before any item exists, so a failure
+// answer, with the ranks of sortColumn (none for -1) and its texts kept
+// for searching. Every row has been checked before any item exists, so a failure
 // leaves nothing behind. Safe to call on any thread; the model belongs to
 // the calling thread.
 std::unique_ptr<PeerTableModel> buildPeerModel(const std::vector<PeerRow>& peers,
-                                               const QRegExp& search = QRegExp(),
                                                int sortColumn = -1);
 
 }  // namespace ui_statview

@@ -90,11 +90,11 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
 }
 
 bool PeerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+  // The window records the rows of its search in the table, worked out off
+  // the UI thread, before it sets the pattern here; until a newer result is
+  // recorded the table shows the rows of the last one.
   const auto* table = qobject_cast<const PeerTableModel*>(sourceModel());
-  if (table != nullptr && filterKeyColumn() == -1 && filterRole() == Qt::DisplayRole &&
-      table->knowsSearch(filterRegExp())) {
-    return table->shownBySearch(sourceRow);
-  }
+  if (table != nullptr && table->hasSearchResult()) return table->shownBySearch(sourceRow);
   return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
 }
 

@@ -42,8 +42,8 @@ class PeerProxy : public QSortFilterProxyModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  protected:
-  // The base class's test, read from a PeerTableModel that knows the
-  // current pattern's rows.
+  // The rows a PeerTableModel has recorded for the search; the base
+  // class's test (on this thread) for any other table.
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
   // As CellKey orders, from the ranks a PeerTableModel carries when it has
   // them (no cell is read then), else from the cells' texts.

@@ -4,43 +4,31 @@
 #include <exception>
 #include <iostream>
 
+#include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 
 #include "peer_cells.h"
 #include "peer_fetch.h"
 #include "peer_model.h"
+#include "peer_search.h"
 #include "status_line.h"
 #include "ui_statview.h"
 #include "view_state.h"
 
 namespace ui_statview {
-namespace {
-
-// The message a failure carries.
-QString messageOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown failure");
-  }
-}
-
-}  // namespace
-
 void Window::startRefresh() {
   // A tick while a fetch is out does nothing: the client serves one at a
   // time, and that fetch's answer is about to show.
-  if (!fetch_->busy()) fetch_->start(clientModel->filterRegExp(), clientModel->sortColumn());
+  if (!fetch_->busy()) fetch_->start(clientModel->sortColumn());
 }
 
 void Window::installFetched() {
   PeerFetch::Result result = fetch_->take();
   if (result.model) {
-    install(std::move(result.model));
+    searchThenInstall(std::move(result.model));
   } else {
     refreshFailed(result.failure);
   }
@@ -54,7 +42,8 @@ void Window::updateClientModel() {
     refreshFailed(std::current_exception());
     return;
   }
-  install(std::move(model));
+  searchThenInstall(std::move(model));
+  finishSearch();
 }
 
 void Window::install(std::unique_ptr<QStandardItemModel> model) {
@@ -71,53 +60,72 @@ void Window::install(std::unique_ptr<QStandardItemModel> model) {
   state.restore(*clientView);
 
   updatedAt_ = QDateTime::currentDateTime();
-  if (!failure_.isEmpty()) {
-    failure_.clear();
+  if (failure_) {
+    failure_ = nullptr;
     clientView->setPalette(livePalette_);
   }
   updateStatusLine();
 }
 
-void Window::refreshFailed(std::exception_ptr failure) {
+void Window::refreshFailed(const std::exception_ptr& failure) {
   // The last good rows stay on screen, greyed, and the next tick tries
-  // again.
-  const QString message = messageOf(failure);
-  std::cerr << "tolvexa-monitor: refresh failed: " << message.toStdString() << std::endl;
-  if (failure_.isEmpty()) {
+  // again. A table fetched earlier and still waiting for its search is
+  // older than this failure: it is dropped.
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    std::cerr << "tolvexa-monitor: refresh failed: " << e.what() << std::endl;
+  } catch (...) {
+    std::cerr << "tolvexa-monitor: refresh failed" << std::endl;
+  }
+  if (pending_) {
+    pending_.reset();
+    searchNextTable();
+  }
+  if (!failure_) {
+    // Every row greyed, the selected ones too: their highlight would
+    // otherwise look live.
     QPalette stale = livePalette_;
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
-      stale.setColor(group, QPalette::Text, stale.color(QPalette::Disabled, QPalette::Text));
+      for (auto role : {QPalette::Text, QPalette::Highlight, QPalette::HighlightedText}) {
+        stale.setColor(group, role, stale.color(QPalette::Disabled, role));
+      }
     }
     clientView->setPalette(stale);
   }
-  failure_ = message;
+  failure_ = failure;
   updateStatusLine();
 }
 
 void Window::updateStatusLine() {
+  StatusLine::State state;
+  state.edge = edgeName_;
+  state.since = startedAt_;
+  if (failure_) state.failure = describeFailure(failure_, client_.key.has_value());
   const QAbstractItemModel* table = clientModel->sourceModel();
-  if (table == nullptr) {
-    if (failure_.isEmpty()) {
-      statusLabel->showWaiting(edgeName_);
-    } else {
-      statusLabel->showNoAnswer(edgeName_, startedAt_, failure_);
-    }
-    return;
+  if (table != nullptr) {
+    state.hasTable = true;
+    state.shown = clientModel->rowCount();
+    state.total = table->rowCount();
+    state.updated = updatedAt_;
   }
-  const int shown = clientModel->rowCount();
-  const int total = table->rowCount();
-  if (failure_.isEmpty()) {
-    statusLabel->showListed(shown, total, updatedAt_);
-  } else {
-    statusLabel->showStale(shown, total, updatedAt_, failure_);
+  const QRegExp pattern(filterPatternLineEdit->text(), Qt::CaseInsensitive, QRegExp::RegExp);
+  if (!pattern.isValid()) {
+    state.search = StatusLine::Search::invalid;
+    state.searchError = pattern.errorString();
+  } else if (tooSlow_ && *tooSlow_ == pattern) {
+    state.search = StatusLine::Search::tooSlow;
+  } else if (search_->busy() && !searchingQuietly_->isActive()) {
+    state.search = StatusLine::Search::searching;
   }
+  statusLabel->setState(state);
 }
 
 QStandardItemModel* Window::updateDeviceStatModel() {
   // The client serves one fetch at a time: one the timer started is
   // finished, and installed, first.
   if (fetch_->busy()) installFetched();
-  fetch_->start(clientModel->filterRegExp(), clientModel->sortColumn());
+  fetch_->start(clientModel->sortColumn());
   PeerFetch::Result result = fetch_->take();
   if (result.failure) std::rethrow_exception(result.failure);
   result.model->setParent(this);

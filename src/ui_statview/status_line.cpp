@@ -1,18 +1,30 @@
 #include "status_line.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPalette>
 #include <QSizePolicy>
+#include <QStringList>
+
+#include "netcat.h"
+#include "netcat/udp_socket.h"
 
 #include "netcat.h"
 
 namespace ui_statview {
 namespace {
 
-QString timeText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+// The date is left out on the day itself, so that the line stays short.
+QString timeText(const QDateTime& t) {
+  if (t.date() == QDate::currentDate()) return t.toString(QStringLiteral("hh:mm:ss"));
+  return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
 
 QString countText(int shown, int total) {
   if (shown == total) return QStringLiteral("共 %1 个客户端").arg(total);
-  return QStringLiteral("显示 %1 个，共 %2 个客户端").arg(shown).arg(total);
+  return QStringLiteral("显示 %1 / %2 个客户端").arg(shown).arg(total);
 }
 
 // A failure's message can carry the edge's own text: it goes through the
@@ -22,7 +34,58 @@ QString oneLine(const QString& text) {
   return QString::fromStdString(netcat::one_line(text.toStdString()));
 }
 
+// The message with each of its lines escaped on its own.
+QString escapedLines(const QString& message) {
+  QStringList lines = message.split(QLatin1Char('\n'));
+  for (QString& line : lines) line = oneLine(line);
+  return lines.join(QLatin1Char('\n'));
+}
+
+// The edge's own error text, from "Error: {text}": kept short, the whole
+// is in the tooltip.
+QString edgeErrorCause(const QString& message) {
+  constexpr int kMaxShown = 32;
+  QString text = oneLine(message.section(QLatin1Char('\n'), 0, 0).mid(7));
+  if (text.size() > kMaxShown) text = text.left(kMaxShown - 1) + QStringLiteral("…");
+  return QStringLiteral("边缘节点报错：%1").arg(text);
+}
+
+QString protocolCause(const QString& message, bool keyGiven) {
+  // The edge's answer to a missing or wrong management password.
+  static const QString badauth = QStringLiteral("Error: badauth");
+  if (message == badauth || message.startsWith(badauth + QLatin1Char('\n'))) {
+    return keyGiven ? QStringLiteral("管理密码被拒绝 (-k / TOLVEXA_KEY)")
+                    : QStringLiteral("需要管理密码 (-k / TOLVEXA_KEY)");
+  }
+  if (message.startsWith(QStringLiteral("Error: "))) return edgeErrorCause(message);
+  return QStringLiteral("应答格式错误");
+}
+
 }  // namespace
+
+FailureText describeFailure(const std::exception_ptr& failure, bool keyGiven) {
+  FailureText out;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const netcat::detail::Unreachable& e) {
+    out = {QStringLiteral("边缘节点未运行或端口不对 (-t)"), QString::fromUtf8(e.what())};
+  } catch (const netcat::SocketError& e) {
+    out = {QStringLiteral("网络出错"), QString::fromUtf8(e.what())};
+  } catch (const netcat::Timeout& e) {
+    out = {QStringLiteral("边缘节点无应答"), QString::fromUtf8(e.what())};
+  } catch (const netcat::DatagramsDropped& e) {
+    out = {QStringLiteral("数据报被系统丢弃 (rmem_max)"), QString::fromUtf8(e.what())};
+  } catch (const netcat::ProtocolError& e) {
+    out.message = QString::fromUtf8(e.what());
+    out.cause = protocolCause(out.message, keyGiven);
+  } catch (const std::exception& e) {
+    out = {QStringLiteral("刷新出错"), QString::fromUtf8(e.what())};
+  } catch (...) {
+    out = {QStringLiteral("刷新出错"), QStringLiteral("unknown failure")};
+  }
+  out.message = escapedLines(out.message);
+  return out;
+}
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
@@ -32,40 +95,63 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
   setMinimumWidth(1);
 }
 
-void StatusLine::showWaiting(const QString& edge) {
-  setLine(QStringLiteral("正在等待 %1 上的边缘节点应答…").arg(edge), false);
+void StatusLine::contextMenuEvent(QContextMenuEvent* event) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const QString line = full_;
+  const QString message = message_;
+  menu->addAction(QStringLiteral("复制状态"), [line] { QGuiApplication::clipboard()->setText(line); });
+  QAction* copyMessage = menu->addAction(QStringLiteral("复制错误信息"), [message] {
+    QGuiApplication::clipboard()->setText(message);
+  });
+  copyMessage->setEnabled(!message.isEmpty());
+  menu->popup(event->globalPos());
 }
 
-void StatusLine::showListed(int shown, int total, const QDateTime& updated) {
-  setLine(QStringLiteral("%1，更新于 %2").arg(countText(shown, total), timeText(updated)), false);
-}
+void StatusLine::setState(const State& s) {
+  QString line;
+  if (!s.hasTable && !s.failure) {
+    line = QStringLiteral("正在等待 %1 上的边缘节点应答…").arg(s.edge);
+  } else if (!s.hasTable) {
+    line = QStringLiteral("未能从 %1 取得列表（自 %2 起）：%3")
+               .arg(s.edge, timeText(s.since), s.failure->cause);
+  } else {
+    line = QStringLiteral("%1，更新于 %2").arg(countText(s.shown, s.total), timeText(s.updated));
+    // The address is left to the tooltip here, for the line to fit.
+    if (s.failure) line += QStringLiteral("；刷新失败：%1").arg(s.failure->cause);
+  }
+  switch (s.search) {
+    case Search::filters:
+      break;
+    case Search::searching:
+      line += QStringLiteral("；正在搜索…");
+      break;
+    case Search::invalid:
+      line += QStringLiteral("；搜索式无效：%1").arg(s.searchError);
+      break;
+    case Search::tooSlow:
+      line += QStringLiteral("；搜索超过 1 秒，已放弃，显示全部行");
+      break;
+  }
 
-void StatusLine::showStale(int shown, int total, const QDateTime& updated, const QString& why) {
-  setLine(QStringLiteral("%1，自 %2 起未能更新：%3")
-              .arg(countText(shown, total), timeText(updated), oneLine(why)),
-          true);
-}
-
-void StatusLine::showNoAnswer(const QString& edge, const QDateTime& since, const QString& why) {
-  setLine(QStringLiteral("自 %1 起未能从 %2 上的边缘节点取得列表：%3")
-              .arg(timeText(since), edge, oneLine(why)),
-          true);
-}
-
-void StatusLine::setLine(const QString& text, bool warning) {
-  full_ = text;
+  full_ = line;
+  message_ = s.failure ? s.failure->message : QString();
+  const bool warning = s.failure.has_value();
   if (warning != warning_) {
     warning_ = warning;
-    QPalette p = palette();
-    if (warning) {
-      p.setColor(QPalette::WindowText, Qt::red);
-    } else {
-      p = QPalette();
-    }
+    QPalette p;
+    if (warning) p.setColor(QPalette::WindowText, Qt::red);
     setPalette(p);
   }
-  // The whole text, wrapped, on hover: it may be too long for the line.
-  setToolTip(QStringLiteral("<p>%1</p>").arg(full_.toHtmlEscaped()));
+  // The whole line on hover, and under it the failure's own message, line
+  // for line.
+  QString tip = QStringLiteral("<p>%1</p>").arg(full_.toHtmlEscaped());
+  if (s.failure) {
+    tip += QStringLiteral("<p>边缘节点：%1</p>").arg(s.edge.toHtmlEscaped());
+    tip += QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
+               .arg(message_.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+  }
+  setToolTip(tip);
   elide();
 }
 

@@ -1,43 +1,72 @@
 // The line under the search field that says what the table shows: how many
 // peers, when they were fetched, or since when and why the list has not
-// been updated.
+// been updated, and what the search does when it cannot simply filter.
 #pragma once
+
+#include <exception>
+#include <optional>
 
 #include <QDateTime>
 #include <QLabel>
 #include <QString>
 
+
 namespace ui_statview {
+
+// A failed refresh as the status line tells it.
+struct FailureText {
+  // A few words of Chinese naming the kind of failure and what to do.
+  QString cause;
+  // The failure's whole message, line for line; control characters other
+  // than the line breaks are written as escapes ("\u001b").
+  QString message;
+};
+
+// Names failure by its type (and the edge's own error code): keyGiven says
+// whether the window sent a management password, so that a refused one is
+// told apart from a missing one.
+FailureText describeFailure(const std::exception_ptr& failure, bool keyGiven);
 
 class StatusLine : public QLabel {
   Q_OBJECT
 
  public:
+  enum class Search { filters, searching, invalid, tooSlow };
+
+  // Everything the line tells.
+  struct State {
+    QString edge;  // "127.0.0.1:5644"
+    bool hasTable = false;
+    int shown = 0;
+    int total = 0;
+    QDateTime updated;  // of the table on screen
+    QDateTime since;    // start-up, while there is no table
+    std::optional<FailureText> failure;  // of the latest refresh
+    Search search = Search::filters;
+    QString searchError;  // why the pattern is invalid
+  };
+
   explicit StatusLine(QWidget* parent = nullptr);
 
-  // Before the first answer from the edge at edge ("127.0.0.1:5644").
-  void showWaiting(const QString& edge);
-  // The list of the last successful refresh, at updated: shown of total
-  // peers (the search hides the others).
-  void showListed(int shown, int total, const QDateTime& updated);
-  // The last refresh failed with why; the list on screen is the one of
-  // updated. Stands out in red.
-  void showStale(int shown, int total, const QDateTime& updated, const QString& why);
-  // No refresh has succeeded since since; the latest failed with why.
-  void showNoAnswer(const QString& edge, const QDateTime& since, const QString& why);
+  void setState(const State& state);
 
-  // The whole text; the label shows it cut to its width.
+  // The whole line; the label shows it cut to its width if it must.
   const QString& fullText() const { return full_; }
+  // The latest failure's whole message, empty after a success.
+  const QString& failureMessage() const { return message_; }
+  // Red: the list is not up to date.
   bool isWarning() const { return warning_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A menu that copies the line, or the failure's whole message.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void setLine(const QString& text, bool warning);
   void elide();
 
   QString full_;
+  QString message_;
   bool warning_ = false;
 };
 

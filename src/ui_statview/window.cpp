@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "peer_fetch.h"
+#include "peer_model.h"
 #include "peer_proxy.h"
+#include "peer_search.h"
 #include "status_line.h"
 #include "table_copy.h"
 
@@ -52,10 +54,15 @@ Window::Window(netcat::JsonUDP& client)
   filterPatternLabel = new QLabel(QStringLiteral("&搜索:"), clientGroupBox);
   filterPatternLabel->setBuddy(filterPatternLineEdit);
 
+  search_ = new PeerSearch(this);
+  connect(search_, &PeerSearch::finished, this, &Window::searchFinished);
+  searchingQuietly_ = new QTimer(this);
+  searchingQuietly_->setSingleShot(true);
+  searchingQuietly_->setInterval(150);
+  connect(searchingQuietly_, &QTimer::timeout, this, &Window::updateStatusLine);
   connect(filterPatternLineEdit, &QLineEdit::textChanged, this, &Window::filterRegExpChanged);
 
   statusLabel = new StatusLine(clientGroupBox);
-  statusLabel->showWaiting(edgeName_);
   // The counts follow the search as well as the refreshes.
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
     connect(clientModel, signal, this, &Window::updateStatusLine);
@@ -68,6 +75,11 @@ Window::Window(netcat::JsonUDP& client)
   clientLayout->addWidget(filterPatternLabel, 1, 0);
   clientLayout->addWidget(filterPatternLineEdit, 1, 1, 1, 2);
   clientLayout->addWidget(statusLabel, 2, 0, 1, 3);
+  // The label's column keeps the label's own width; the field takes the
+  // rest.
+  clientLayout->setColumnStretch(0, 0);
+  clientLayout->setColumnStretch(1, 1);
+  clientLayout->setColumnStretch(2, 1);
   clientGroupBox->setLayout(clientLayout);
 
   fetch_ = new PeerFetch(client_, this);
@@ -95,17 +107,13 @@ Window::Window(netcat::JsonUDP& client)
   // column 1 once the first refresh gives the header its sections.
   clientView->sortByColumn(1, Qt::AscendingOrder);
   filterPatternLineEdit->setText(QString());
+  updateStatusLine();
 }
 
-// The fetch (a child) is destroyed after this body: it cancels the fetch
-// that is out and waits for its thread, which touches nothing of the
-// window's.
+// The fetch and the search (children) are destroyed after this body: the
+// fetch cancels the fetch that is out and waits for its thread, the search
+// abandons its matching and waits for its threads; neither touches
+// anything of the window's.
 Window::~Window() = default;
-
-void Window::filterRegExpChanged() {
-  // An invalid pattern matches nothing, so no row shows until it is fixed.
-  const QRegExp regExp(filterPatternLineEdit->text(), Qt::CaseInsensitive, QRegExp::RegExp);
-  clientModel->setFilterRegExp(regExp);
-}
 
 }  // namespace ui_statview

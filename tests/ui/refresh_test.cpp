@@ -213,8 +213,8 @@ TEST_F(Refresh, FailedRefreshKeepsTheEarlierTable) {
     EXPECT_EQ(window.clientView->columnWidth(0), 300);
     EXPECT_EQ(ownedTableModels(window), 1) << "the partly built model is freed";
     EXPECT_TRUE(window.statusLabel->isWarning());
-    EXPECT_TRUE(window.statusLabel->fullText().contains(QString::fromStdString(c.message)))
-        << window.statusLabel->fullText().toStdString();
+    EXPECT_TRUE(window.statusLabel->failureMessage().contains(QString::fromStdString(c.message)))
+        << window.statusLabel->failureMessage().toStdString();
     EXPECT_TRUE(rowsLookGreyed(window));
 
     edge.answerRows({peer("three", "p2p", "10.0.0.3/24", 0)});

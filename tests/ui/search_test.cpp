@@ -1,5 +1,6 @@
 // The search field: typed patterns filter every column of every row, case
-// ignored, each cell matched on its own.
+// ignored, each cell matched on its own; matching never holds the window,
+// and a pattern too slow to match is given up.
 #include <QLineEdit>
 
 #include "ui_fixture.h"
@@ -23,6 +24,7 @@ class Search : public WindowTest {
     window.filterPatternLineEdit->clear();
     QTest::keyClicks(window.filterPatternLineEdit, text);
     ASSERT_EQ(window.filterPatternLineEdit->text(), text);
+    waitForSearch(window);
   }
 
   QStringList shownSorted() {
@@ -62,12 +64,78 @@ TEST_F(Search, FixingAnInvalidPatternShowsRowsAgainAndThePatternOutlivesRefreshe
   type("(");
   EXPECT_EQ(shownColumn(window), QStringList());
   QTest::keyClick(window.filterPatternLineEdit, Qt::Key_Backspace);
+  waitForSearch(window);
   EXPECT_EQ(shownSorted(), QStringList({"alpha", "delta", "lab-2023", "myp2pbox"}));
 
   type("psp");
   edge.answerRows({peer("echo", "pSp", "10.0.0.5/24", 0), peer("fox", "p2p", "10.0.0.6/24", 0)});
   window.updateClientModel();
   EXPECT_EQ(shownColumn(window), QStringList({"echo"}));
+}
+
+// Enough peers that the search runs on worker threads and its result
+// arrives after the keystroke.
+class LargeSearch : public WindowTest {
+ protected:
+  static constexpr int kPeers = 6000;
+
+  LargeSearch() {
+    std::vector<json> rows;
+    for (int i = 0; i < kPeers; ++i) {
+      rows.push_back(peer(QStringLiteral("host-%1").arg(i, 4, 10, QChar('0')).toStdString(),
+                          i % 3 == 0 ? "pSp" : "p2p", "10.0.0.1/24", 0));
+    }
+    edge.answerRows(rows);
+    window.updateClientModel();
+  }
+};
+
+TEST_F(LargeSearch, ANewerPatternReplacesAnOlderOneAndARefreshAppliesIt) {
+  ASSERT_EQ(shownColumn(window).size(), kPeers);
+  // Each key abandons the search of the one before; only the last counts.
+  QTest::keyClicks(window.filterPatternLineEdit, "host-012");
+  waitForSearch(window);
+  EXPECT_EQ(shownColumn(window).size(), 10);
+  QTest::keyClick(window.filterPatternLineEdit, Qt::Key_Backspace);
+  QTest::keyClicks(window.filterPatternLineEdit, "34$");
+  waitForSearch(window);
+  EXPECT_EQ(shownColumn(window), QStringList({"host-0134"}));
+
+  window.updateClientModel();
+  EXPECT_EQ(shownColumn(window), QStringList({"host-0134"})) << "the new table, searched";
+  EXPECT_NE(window.statusLabel->fullText().indexOf("显示 1 / 6000 个客户端"), -1)
+      << window.statusLabel->fullText().toStdString();
+}
+
+// A pattern whose matching backtracks without end on long names: it is
+// given up after its time, every row shows and the status line says so;
+// refreshes show every row without matching it again, and clearing the
+// field ends it at once.
+using SlowSearch = WindowTest;
+
+TEST_F(SlowSearch, APatternTooSlowToMatchIsGivenUp) {
+  std::vector<json> rows;
+  for (int i = 0; i < 1000; ++i) {
+    rows.push_back(peer(std::string(100, 'a') + std::to_string(i), "p2p", "10.0.0.1/24", 0));
+  }
+  edge.answerRows(rows);
+  window.updateClientModel();
+
+  QTest::keyClicks(window.filterPatternLineEdit, "(.*.*.*.*.*)*z");
+  waitForSearch(window);
+  EXPECT_EQ(shownColumn(window).size(), 1000);
+  const QString line = window.statusLabel->fullText();
+  EXPECT_NE(line.indexOf("共 1000 个客户端"), -1) << line.toStdString();
+  EXPECT_NE(line.indexOf("搜索超过 1 秒，已放弃，显示全部行"), -1) << line.toStdString();
+
+  window.updateClientModel();
+  EXPECT_EQ(shownColumn(window).size(), 1000);
+  EXPECT_NE(window.statusLabel->fullText().indexOf("搜索超过 1 秒"), -1);
+
+  window.filterPatternLineEdit->clear();
+  EXPECT_TRUE(window.clientModel->filterRegExp().isEmpty()) << "cleared within the keystroke";
+  EXPECT_EQ(shownColumn(window).size(), 1000);
+  EXPECT_EQ(window.statusLabel->fullText().indexOf("搜索"), -1);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The status line under the search field, and the age in the last-seen
 // cell's tooltip.
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QToolTip>
 
 #include "ui_fixture.h"
+#include "netcat/udp_socket.h"
 #include "ui_statview/peer_proxy.h"
 
 namespace ui_test {
@@ -26,10 +30,10 @@ class Status : public WindowTest {
     captureStderr([&] { window.updateClientModel(); });
   }
 
-  // The line, with every date and time as T.
+  // The line, with every time (and date) as T.
   QString line() const {
     QString text = window.statusLabel->fullText();
-    return text.replace(QRegularExpression("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"), "T");
+    return text.replace(QRegularExpression("(\\d{4}-\\d\\d-\\d\\d )?\\d\\d:\\d\\d:\\d\\d"), "T");
   }
 };
 
@@ -38,41 +42,147 @@ TEST_F(Status, SaysWhatTheListIsAndSinceWhenItIsStale) {
   EXPECT_FALSE(window.statusLabel->isWarning());
 
   failWith("not ready");
-  EXPECT_EQ(line(), "自 T 起未能从 " + edgeName() + " 上的边缘节点取得列表：Error: not ready");
+  EXPECT_EQ(line(), "未能从 " + edgeName() + " 取得列表（自 T 起）：边缘节点报错：not ready");
   EXPECT_TRUE(window.statusLabel->isWarning());
 
   edge.answerRows({peer("alpha", "p2p", "10.0.0.1/24", 0), peer("beta", "pSp", "10.0.0.2/24", 0)});
   window.updateClientModel();
   EXPECT_EQ(line(), "共 2 个客户端，更新于 T");
   EXPECT_FALSE(window.statusLabel->isWarning());
-  const QString updated = window.statusLabel->fullText().right(19);
-  EXPECT_LE(std::abs(QDateTime::fromString(updated, "yyyy-MM-dd hh:mm:ss")
-                         .secsTo(QDateTime::currentDateTime())),
-            5);
+  EXPECT_EQ(window.statusLabel->failureMessage(), "");
+  const QString updated = window.statusLabel->fullText().right(8);
+  EXPECT_LE(std::abs(QTime::fromString(updated, "hh:mm:ss").secsTo(QTime::currentTime())), 5)
+      << "today's time without the date";
 
   QTest::keyClicks(window.filterPatternLineEdit, "psp");
-  EXPECT_EQ(line(), "显示 1 个，共 2 个客户端，更新于 T");
+  waitForSearch(window);
+  EXPECT_EQ(line(), "显示 1 / 2 个客户端，更新于 T");
 
   failWith("gone");
-  EXPECT_EQ(line(), "显示 1 个，共 2 个客户端，自 T 起未能更新：Error: gone");
-  EXPECT_TRUE(window.statusLabel->fullText().contains(updated)) << "since the last success";
+  EXPECT_EQ(line(), "显示 1 / 2 个客户端，更新于 T；刷新失败：边缘节点报错：gone");
+  EXPECT_TRUE(window.statusLabel->fullText().contains(updated)) << "the last success";
   EXPECT_TRUE(window.statusLabel->isWarning());
 
+  // An invalid pattern is told apart from one that finds nothing.
   window.filterPatternLineEdit->clear();
-  EXPECT_EQ(line(), "共 2 个客户端，自 T 起未能更新：Error: gone");
+  QTest::keyClicks(window.filterPatternLineEdit, "zulu");
+  waitForSearch(window);
+  EXPECT_FALSE(line().contains("搜索式无效")) << line().toStdString();
+  window.filterPatternLineEdit->clear();
+  QTest::keyClicks(window.filterPatternLineEdit, "(");
+  EXPECT_EQ(shownColumn(window), QStringList());
+  const QString error = QRegExp("(").errorString();
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(line(), "显示 0 / 2 个客户端，更新于 T；刷新失败：边缘节点报错：gone；搜索式无效：" + error)
+      << line().toStdString();
 }
 
-TEST_F(Status, EdgeTextStaysOneLineAndALongMessageDoesNotWidenTheWindow) {
+// Each kind of failure gets its own short cause: what a user can do about
+// it, in words the line has room for.
+TEST(StatusCause, FromTheFailuresType) {
+  const std::string badauth = "Error: badauth\nThe edge asks for its management password";
+  const struct {
+    std::exception_ptr failure;
+    bool keyGiven;
+    const char* cause;
+  } cases[] = {
+      {std::make_exception_ptr(netcat::detail::Unreachable("cannot reach\nhint")), false,
+       "边缘节点未运行或端口不对 (-t)"},
+      {std::make_exception_ptr(netcat::SocketError("Permission denied")), false, "网络出错"},
+      {std::make_exception_ptr(netcat::Timeout("timed out")), false, "边缘节点无应答"},
+      {std::make_exception_ptr(netcat::DatagramsDropped("dropped")), false,
+       "数据报被系统丢弃 (rmem_max)"},
+      {std::make_exception_ptr(netcat::ProtocolError(badauth)), false,
+       "需要管理密码 (-k / TOLVEXA_KEY)"},
+      {std::make_exception_ptr(netcat::ProtocolError(badauth)), true,
+       "管理密码被拒绝 (-k / TOLVEXA_KEY)"},
+      {std::make_exception_ptr(netcat::ProtocolError("Error: badauthority")), true,
+       "边缘节点报错：badauthority"},
+      {std::make_exception_ptr(netcat::ProtocolError("Error: a\x1b[31m" + std::string(80, 'x'))),
+       false, "边缘节点报错：a\\u001b[31mxxxxxxxxxxxxxxxxxxxx…"},
+      {std::make_exception_ptr(netcat::ProtocolError("reply datagram is not JSON")), false,
+       "应答格式错误"},
+      {std::make_exception_ptr(netcat::Failure("key holds a blank")), true, "刷新出错"},
+      {std::make_exception_ptr(std::runtime_error("other")), false, "刷新出错"},
+  };
+  for (const auto& c : cases) {
+    const ui_statview::FailureText text = ui_statview::describeFailure(c.failure, c.keyGiven);
+    EXPECT_EQ(text.cause, QString::fromUtf8(c.cause));
+  }
+  // The whole message keeps its lines; other control characters are escaped.
+  EXPECT_EQ(ui_statview::describeFailure(
+                std::make_exception_ptr(netcat::ProtocolError("Error: a\x1b\r\nsecond\tline")), false)
+                .message,
+            "Error: a\\u001b\\r\nsecond\\tline");
+}
+
+// At the window's own size the line fits whole, whatever the failure; the
+// message is in the tooltip line for line and copied from the line's menu.
+TEST_F(Status, FitsTheDefaultWindowAndTheMessageCanBeCopied) {
   window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const int minimumWidth = window.minimumSizeHint().width();
-  failWith("a\nb\r\x1b[31mc\td" + std::string(900, 'x'));
-  const QString text = window.statusLabel->fullText();
-  EXPECT_TRUE(text.contains("a\\nb\\r\\u001b[31mc\\td")) << text.toStdString();
-  EXPECT_FALSE(text.contains(QChar('\n')));
-  EXPECT_FALSE(text.contains(QChar(0x1b)));
+  edge.answerRows({peer("alpha", "p2p", "10.0.0.1/24", 0), peer("beta", "pSp", "10.0.0.2/24", 0)});
+  window.updateClientModel();
+  QTest::keyClicks(window.filterPatternLineEdit, "alpha");
+  waitForSearch(window);
+
+  edge.client().key = "s3cret";
+  failWith("badauth");
+  EXPECT_TRUE(window.statusLabel->fullText().contains("管理密码被拒绝"));
+  EXPECT_EQ(window.statusLabel->text(), window.statusLabel->fullText())
+      << "not cut: " << window.statusLabel->fontMetrics().horizontalAdvance(window.statusLabel->fullText())
+      << " > " << window.statusLabel->width() << " " << window.statusLabel->font().family().toStdString();
+  EXPECT_TRUE(window.statusLabel->toolTip().contains(edgeName()));
+  EXPECT_TRUE(window.statusLabel->toolTip().contains(
+      "Error: badauth<br>The edge asks for its management password"))
+      << window.statusLabel->toolTip().toStdString();
+
+  QApplication::clipboard()->clear();
+  const QPoint at = window.statusLabel->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, window.statusLabel->mapToGlobal(at));
+  QApplication::sendEvent(window.statusLabel, &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 2);
+  QAction* copyMessage = menu->actions()[1];
+  EXPECT_EQ(copyMessage->text(), "复制错误信息");
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(copyMessage).center());
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Error: badauth\nThe edge asks"))
+      << QApplication::clipboard()->text().toStdString();
+
+  // A long edge text is cut, not the window widened; the escapes keep it one line.
+  failWith("a\nb\x1b[31m" + std::string(900, 'x'));
   EXPECT_EQ(window.minimumSizeHint().width(), minimumWidth);
-  EXPECT_LT(window.statusLabel->text().size(), text.size()) << "cut to the line's width";
-  EXPECT_TRUE(window.statusLabel->toolTip().contains("xxxxxxxxxx")) << "the whole text on hover";
+  EXPECT_FALSE(window.statusLabel->fullText().contains(QChar(0x1b)));
+  EXPECT_TRUE(window.statusLabel->failureMessage().contains("a\\nb\\u001b[31mxxxx"))
+      << window.statusLabel->failureMessage().left(40).toStdString();
+}
+
+// After a failure every row is drawn greyed, the selected one included.
+TEST_F(Status, AFailureGreysTheSelectedRowToo) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  edge.answerRows({peer("alpha", "p2p", "10.0.0.1/24", 0), peer("beta", "pSp", "10.0.0.2/24", 0)});
+  window.updateClientModel();
+  clickCell(window, 0, 0);
+  window.clientView->setFocus();
+  const auto selectedColour = [&] {
+    const QImage shot = window.clientView->viewport()->grab().toImage();
+    return QColor(shot.pixel(window.clientView->visualRect(window.clientView->model()->index(0, 3)).center()));
+  };
+  const QColor live = selectedColour();
+  EXPECT_GT(live.hsvSaturation(), 60) << "a live selection is coloured";
+
+  failWith("gone");
+  window.clientView->viewport()->update();
+  const QColor stale = selectedColour();
+  EXPECT_LT(stale.hsvSaturation(), 30) << stale.name().toStdString();
+  EXPECT_TRUE(rowsLookGreyed(window));
+
+  edge.answerRows({peer("alpha", "p2p", "10.0.0.1/24", 0)});
+  window.updateClientModel();
+  EXPECT_FALSE(rowsLookGreyed(window));
 }
 
 using Tooltip = WindowTest;

@@ -11,6 +11,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPoint>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -89,6 +90,15 @@ inline std::string captureStderr(const std::function<void()>& fn) {
   fn();
   std::cerr.rdbuf(old);
   return captured.str();
+}
+
+// Waits, as a user would, until the rows of the search field's pattern
+// show: the proxy takes the pattern once its rows are known.
+inline void waitForSearch(const ui_statview::Window& w) {
+  const auto applied = [&w] {
+    return w.clientModel->filterRegExp().pattern() == w.filterPatternLineEdit->text();
+  };
+  EXPECT_TRUE(QTest::qWaitFor(applied, 5000)) << "search for " << w.filterPatternLineEdit->text().toStdString();
 }
 
 // Texts of one column as the view shows them, top to bottom.

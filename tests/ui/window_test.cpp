@@ -17,6 +17,18 @@
 namespace ui_test {
 namespace {
 
+// The label's column is as wide as the label; the field takes the rest.
+TEST(Construction, TheSearchFieldTakesTheWidthTheLabelLeaves) {
+  Edge edge;
+  ui_statview::Window w(edge.client());
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_LE(w.filterPatternLabel->width(), w.filterPatternLabel->sizeHint().width() + 2);
+  EXPECT_LE(w.filterPatternLineEdit->x(),
+            w.filterPatternLabel->geometry().right() + 2 * w.clientGroupBox->layout()->spacing() + 2);
+  EXPECT_EQ(w.filterPatternLineEdit->geometry().right(), w.clientView->geometry().right());
+}
+
 TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
   Edge edge;
   ui_statview::Window w(edge.client());

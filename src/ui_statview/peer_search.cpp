@@ -1,0 +1,109 @@
+#include "peer_search.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include <QElapsedTimer>
+#include <QSemaphore>
+
+namespace ui_statview {
+namespace {
+
+// Below this many rows one thread does the whole search: splitting it
+// would cost more than it saves.
+constexpr std::size_t kRowsPerThread = 2000;
+
+}  // namespace
+
+struct PeerSearch::Job {
+  PeerSearch* owner;
+  std::shared_ptr<const PeerTexts> texts;
+  QRegExp pattern;
+  // One copy of the pattern per part, made on the UI thread: copying a
+  // QRegExp prepares the original's engine, so two threads may not copy
+  // the same one.
+  std::vector<QRegExp> partPatterns;
+  std::vector<char> shown;
+  QElapsedTimer clock;
+  std::atomic<bool> abandoned{false};
+  std::atomic<bool> tooSlow{false};
+  std::atomic<int> partsLeft{0};
+  QSemaphore done;  // released once by the last part to end
+};
+
+PeerSearch::PeerSearch(QObject* parent) : QObject(parent) {
+  threads_.setMaxThreadCount(std::max(1, std::min(QThread::idealThreadCount(), 4)));
+}
+
+PeerSearch::~PeerSearch() {
+  cancel();
+  threads_.waitForDone();
+}
+
+void PeerSearch::start(std::shared_ptr<const PeerTexts> texts, const QRegExp& pattern) {
+  cancel();
+  auto job = std::make_shared<Job>();
+  job->owner = this;
+  job->texts = std::move(texts);
+  job->pattern = pattern;
+  const std::size_t rows = job->texts->size();
+  const std::size_t parts = std::clamp<std::size_t>(
+      rows / kRowsPerThread, 1, static_cast<std::size_t>(threads_.maxThreadCount()));
+  job->partPatterns.assign(parts, pattern);
+  job->shown.assign(rows, 0);
+  job->partsLeft = static_cast<int>(parts);
+  job->clock.start();
+  job_ = job;
+  for (std::size_t i = 0; i < parts; ++i) {
+    const std::size_t begin = rows * i / parts;
+    const std::size_t end = rows * (i + 1) / parts;
+    threads_.start([job, i, begin, end] { runPart(job, i, begin, end); });
+  }
+}
+
+void PeerSearch::cancel() {
+  if (!job_) return;
+  job_->abandoned = true;
+  job_.reset();
+  // Parts not yet begun are dropped; those running stop at their next look.
+  threads_.clear();
+}
+
+bool PeerSearch::wait(std::chrono::milliseconds timeout) {
+  const std::shared_ptr<Job> job = job_;  // deliver() resets job_
+  if (!job || !job->done.tryAcquire(1, static_cast<int>(timeout.count()))) return false;
+  deliver(job);
+  return true;
+}
+
+void PeerSearch::runPart(const std::shared_ptr<Job>& job, std::size_t part, std::size_t begin,
+                         std::size_t end) {
+  const qint64 budgetMs = kBudget.count();
+  const auto keepGoing = [&job, budgetMs] {
+    if (job->abandoned || job->tooSlow) return false;
+    if (job->clock.elapsed() <= budgetMs) return true;
+    job->tooSlow = true;
+    return false;
+  };
+  matchRows(*job->texts, job->partPatterns[part], begin, end, job->shown.data(), keepGoing);
+  if (--job->partsLeft > 0) return;
+  job->done.release();
+  if (job->abandoned) return;
+  // The owner outlives every part (its destructor waits for them), and a
+  // queued call to it is dropped if it is destroyed before the call runs.
+  QMetaObject::invokeMethod(job->owner, [job] { job->owner->deliver(job); }, Qt::QueuedConnection);
+}
+
+void PeerSearch::deliver(std::shared_ptr<Job> job) {
+  // An abandoned search, or one that wait() has delivered already.
+  if (job != job_) return;
+  job_.reset();
+  SearchResult result;
+  result.texts = job->texts;
+  result.pattern = job->pattern;
+  result.tooSlow = job->tooSlow;
+  if (!result.tooSlow) result.shown = std::move(job->shown);
+  emit finished(result);
+}
+
+}  // namespace ui_statview

@@ -1,0 +1,98 @@
+// The search field: matching runs on worker threads (PeerSearch) against
+// the texts of the table that is to show next; the proxy only reads the
+// rows found, which the table records, so a keystroke never waits for the
+// matching of a large table, and a newer pattern abandons an older one.
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QTimer>
+
+#include "peer_model.h"
+#include "peer_search.h"
+#include "ui_statview.h"
+
+namespace ui_statview {
+namespace {
+
+// How long a keystroke waits for its search: a table of a thousand peers
+// or so is matched within it, and its rows show with the key.
+constexpr std::chrono::milliseconds kWaitInKeystroke{8};
+
+}  // namespace
+
+void Window::filterRegExpChanged() {
+  const QRegExp pattern(filterPatternLineEdit->text(), Qt::CaseInsensitive, QRegExp::RegExp);
+  if (tooSlow_ && *tooSlow_ != pattern) tooSlow_.reset();
+  searchNextTable();
+}
+
+PeerTableModel* Window::nextTable() const {
+  if (pending_) return pending_.get();
+  return qobject_cast<PeerTableModel*>(clientModel->sourceModel());
+}
+
+void Window::searchNextTable() {
+  const QRegExp pattern(filterPatternLineEdit->text(), Qt::CaseInsensitive, QRegExp::RegExp);
+  search_->cancel();
+  searchingQuietly_->stop();
+  PeerTableModel* table = nextTable();
+  if (table == nullptr) {
+    // No table, or one the proxy matches itself.
+    clientModel->setFilterRegExp(pattern);
+    updateStatusLine();
+    return;
+  }
+  // Outcomes known without matching: an empty pattern shows every row, an
+  // invalid one none, and one given up as too slow every row.
+  if (pattern.isEmpty() || !pattern.isValid() || (tooSlow_ && *tooSlow_ == pattern)) {
+    table->setSearchResult(pattern, pattern.isValid());
+    showSearched();
+    return;
+  }
+  search_->start(table->searchTexts(), pattern);
+  if (!search_->wait(kWaitInKeystroke)) {
+    searchingQuietly_->start();
+    updateStatusLine();
+  }
+}
+
+void Window::searchFinished(const SearchResult& result) {
+  PeerTableModel* table = nextTable();
+  if (table == nullptr || result.texts != table->searchTexts()) return;
+  if (result.tooSlow) {
+    tooSlow_ = result.pattern;
+    table->setSearchResult(result.pattern, true);
+  } else {
+    table->setSearchResult(result.pattern, result.shown);
+  }
+  showSearched();
+}
+
+void Window::showSearched() {
+  searchingQuietly_->stop();
+  PeerTableModel* table = nextTable();
+  const QRegExp pattern = table->searchPattern();
+  // The proxy filters by the rows the table records; setting its pattern
+  // makes it filter again, and keeps it for whoever reads it.
+  if (pending_) {
+    install(std::move(pending_));
+    if (clientModel->filterRegExp() != pattern) clientModel->setFilterRegExp(pattern);
+  } else {
+    clientModel->setFilterRegExp(pattern);
+  }
+  updateStatusLine();
+}
+
+void Window::searchThenInstall(std::unique_ptr<QStandardItemModel> model) {
+  if (qobject_cast<PeerTableModel*>(model.get()) == nullptr) {
+    install(std::move(model));
+    return;
+  }
+  pending_.reset(static_cast<PeerTableModel*>(model.release()));
+  searchNextTable();
+}
+
+void Window::finishSearch() {
+  while (search_->busy()) search_->wait(2 * PeerSearch::kBudget);
+}
+
+}  // namespace ui_statview
