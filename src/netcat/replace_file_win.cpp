@@ -1,0 +1,105 @@
+// replace_file() on Windows: a temporary file beside the target, written,
+// flushed, then moved over it with MoveFileExW.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "netcat/protocol.h"
+#include "replace_file.h"
+
+namespace netcat::detail {
+namespace {
+
+std::wstring wide(const std::string& text) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+// The system's own text for a Win32 error, in UTF-8.
+std::string system_text(DWORD err) {
+  wchar_t* message = nullptr;
+  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, err, 0, reinterpret_cast<wchar_t*>(&message), 0,
+                                   nullptr);
+  std::string text;
+  if (n > 0 && message != nullptr) {
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(n), nullptr, 0,
+                                            nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(bytes));
+    ::WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(n), text.data(), bytes, nullptr,
+                          nullptr);
+  }
+  if (message != nullptr) ::LocalFree(message);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                           text.back() == '.')) {
+    text.pop_back();
+  }
+  if (text.empty()) return "Windows error " + std::to_string(err);
+  return text + " (Windows error " + std::to_string(err) + ")";
+}
+
+[[noreturn]] void fail(const std::string& path, const std::string& step, DWORD err) {
+  throw Failure("cannot write '" + path + "': " + step + ": " + system_text(err));
+}
+
+}  // namespace
+
+void replace_file(const std::string& path, std::string_view content) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") {
+    throw Failure("cannot write '" + path + "': it names a folder, not a file");
+  }
+  const std::wstring target = wide(path);
+  const std::wstring folder = slash == std::string::npos ? L"." : wide(path.substr(0, slash + 1));
+  // A new file "tvx*.tmp" in the same folder, so the move stays on one
+  // volume and replaces the target in one step.
+  wchar_t temp[MAX_PATH];
+  if (::GetTempFileNameW(folder.c_str(), L"tvx", 0, temp) == 0) {
+    fail(path, "cannot create a temporary file beside it", ::GetLastError());
+  }
+  const HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD err = ::GetLastError();
+    ::DeleteFileW(temp);
+    fail(path, "cannot open the temporary file", err);
+  }
+  const char* failed = nullptr;
+  DWORD err = 0;
+  while (!content.empty()) {
+    const DWORD chunk =
+        content.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(content.size());
+    DWORD written = 0;
+    if (!::WriteFile(file, content.data(), chunk, &written, nullptr)) {
+      failed = "write";
+      err = ::GetLastError();
+      break;
+    }
+    content.remove_prefix(written);
+  }
+  // On the disk before the move, so that a crash never leaves the target's
+  // name on an empty file.
+  if (!failed && !::FlushFileBuffers(file)) {
+    failed = "flush";
+    err = ::GetLastError();
+  }
+  ::CloseHandle(file);
+  if (!failed &&
+      !::MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    failed = "rename";
+    err = ::GetLastError();
+  }
+  if (!failed) return;
+  ::DeleteFileW(temp);
+  fail(path, failed, err);
+}
+
+}  // namespace netcat::detail
