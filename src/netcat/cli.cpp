@@ -12,6 +12,8 @@
 
 #include "cli.h"
 #include "json_write.h"
+#include "prometheus.h"
+#include "replace_file.h"
 #include "str_table.h"
 #include "text_form.h"
 #include "text_output.h"
@@ -26,7 +28,7 @@ const char kDescription[] = "Query the running local quorin edge";
 // ---- options ---------------------------------------------------------------
 
 // Identifiers of the long options without a letter (past every char).
-enum LongOnly { kRaw = 1000, kOrderby, kRead, kWrite, kSub, kVersion };
+enum LongOnly { kRaw = 1000, kOrderby, kRead, kWrite, kSub, kVersion, kPrometheus, kTextfile };
 
 struct OptionDef {
   const char* name;
@@ -47,12 +49,15 @@ const OptionDef kOptions[] = {
     {"read", kRead, nullptr, "Make a read request (default)"},
     {"write", kWrite, nullptr, "Make a write request (only to non prettyprinted cmds)"},
     {"sub", kSub, nullptr, "Make a subscribe request"},
+    {"prometheus", kPrometheus, nullptr, "Print the edge's figures as Prometheus metrics (no cmd)"},
+    {"textfile", kTextfile, "FILE", "Write them to FILE atomically (implies --prometheus)"},
 };
 
 const char kUsage[] =
     "usage: tolvexa-query [-h] [--version] [-t PORT] [-k KEY] [-d] [--raw]\n"
     "                     [--orderby MEMBER] [--read | --write | --sub]\n"
-    "                     cmd [args ...]\n";
+    "                     cmd [args ...]\n"
+    "       tolvexa-query [-t PORT] [-k KEY] [-d] (--prometheus | --textfile FILE)\n";
 
 class UsageError : public Failure {
  public:
@@ -162,6 +167,38 @@ void check_request_text(const Args& args) {
   }
 }
 
+// ---- the metrics options ----------------------------------------------------
+
+// "--t" named no option before --textfile existed, and someone who types it
+// surely means -t, the port: it stays an error rather than a file name.
+// Called when getopt_long has just taken --textfile and its value.
+bool is_bare_t(const std::string& word) { return word == "--t" || word.rfind("--t=", 0) == 0; }
+
+std::string bare_t_message(const std::string& word) {
+  return "option '" + word + "' is ambiguous: the port is -t PORT (--mgmtport), " +
+         "the metrics file --textfile FILE (at least --te)";
+}
+
+void check_textfile_spelling(char** argv, int next) {
+  const bool value_apart = optarg == argv[next - 1];
+  const std::string word = argv[next - (value_apart ? 2 : 1)];
+  if (is_bare_t(word)) throw UsageError(bare_t_message(word));
+}
+
+// --prometheus makes its own two read requests and prints no table, so a
+// command, or an option that shapes one, has no place beside it.
+void check_prometheus_alone(const Args& args, const char* cmd) {
+  if (cmd) {
+    throw UsageError(std::string("--prometheus takes no cmd, but '") + cmd + "' was given");
+  }
+  const char* other = args.raw ? "--raw"
+                      : args.orderby ? "--orderby"
+                      : args.request == RequestType::write ? "--write"
+                      : args.request == RequestType::sub ? "--sub"
+                                                         : nullptr;
+  if (other) throw UsageError(std::string("option ") + other + " not allowed with --prometheus");
+}
+
 Args parse_args(int argc, char** argv) {
   std::vector<option> longopts;
   for (const auto& o : kOptions) {
@@ -191,9 +228,22 @@ Args parse_args(int argc, char** argv) {
       case kRead: choose_request(args, chosen, RequestType::read); break;
       case kWrite: choose_request(args, chosen, RequestType::write); break;
       case kSub: choose_request(args, chosen, RequestType::sub); break;
-      default:
-        throw UsageError(option_error(optopt, optind > 0 ? argv_copy[optind - 1] : nullptr));
+      case kPrometheus: args.prometheus = true; break;
+      case kTextfile:
+        check_textfile_spelling(argv_copy.data(), optind);
+        args.prometheus = true;
+        args.textfile = std::string(optarg);
+        break;
+      default: {
+        const char* word = optind > 0 ? argv_copy[optind - 1] : nullptr;
+        if (word && is_bare_t(word)) throw UsageError(bare_t_message(word));  // "--t" last
+        throw UsageError(option_error(optopt, word));
+      }
     }
+  }
+  if (args.prometheus) {
+    check_prometheus_alone(args, optind < argc ? argv_copy[optind] : nullptr);
+    return args;
   }
   if (optind >= argc) throw UsageError("the following arguments are required: cmd");
   args.cmd = argv_copy[optind];
@@ -360,6 +410,35 @@ Handler handler_for(const Args& args) {
   return subcmd_default;
 }
 
+// Replaces the metrics file; an interrupt waits until it is in place, so
+// that no temporary file is left behind.
+void write_textfile(const std::string& path, const std::string& text) {
+  g_writing = 1;
+  try {
+    detail::replace_file(path, text);
+  } catch (...) {
+    g_writing = 0;
+    throw;
+  }
+  g_writing = 0;
+  if (g_interrupted) throw Failure("interrupted");
+}
+
+// The edge's figures, printed or written to the file even when the edge
+// failed (they then say tolvexa_edge_up 0); the failure's message goes to
+// stderr, a timeout's too, since stdout may be the metrics.
+int run_prometheus(JsonUDP& client, const Args& args) {
+  const prometheus::Scrape scrape = prometheus::scrape(client);
+  if (args.textfile) {
+    write_textfile(*args.textfile, scrape.text);
+  } else {
+    print_now(scrape.text);
+  }
+  if (!scrape.failure) return 0;
+  std::fprintf(stderr, "%s\n", scrape.failure->c_str());
+  return 1;
+}
+
 int run(Args& args) {
   JsonUDP client(parse_port(args.mgmtport));
   client.debug = args.debug;
@@ -367,6 +446,7 @@ int run(Args& args) {
   // Debug rows and events go out as they come, so an interrupt loses none.
   client.debug_sink = [](const std::string& line) { print_now(line + "\n"); };
   args.on_event = print_now;
+  if (args.prometheus) return run_prometheus(client, args);
   // The line feed goes on the end of the text itself, not on a copy.
   std::string text = handler_for(args)(client, args);
   text += '\n';

@@ -27,6 +27,10 @@ struct Args {
   RequestType request = RequestType::read;
   bool help = false;
   bool version = false;
+  // --prometheus: the edge's peers and supernodes as metrics instead of a
+  // command; --textfile FILE writes them to FILE (and implies it).
+  bool prometheus = false;
+  std::optional<std::string> textfile;
   std::string cmd;
   std::vector<std::string> args;
   // Takes each subscription event's output text as it arrives; the front

@@ -49,6 +49,17 @@ cases=(
   'tolvexa-query --sub --r|--raw'
   'tolvexa-query -k --sub --r|--raw --read'
   'tolvexa-query -- --r|'
+  # the metrics: no command beside them, --textfile takes a file name
+  'tolvexa-query --p|--prometheus'
+  'tolvexa-query --te|--textfile'
+  'tolvexa-query --prometheus |'
+  'tolvexa-query --prometheus --r|--read'
+  'tolvexa-query edges --p|'
+  'tolvexa-query --textfile /dev/nul|/dev/null'
+  'tolvexa-query --textf=/dev/nul|/dev/null'
+  'tolvexa-query --textfile x.prom |'
+  'tolvexa-query --textfile x.prom -t 1 |'
+  'tolvexa-query --t |'"$commands"
 )
 
 # Splits a line into the words bash gives a completion function, for lines
