@@ -44,14 +44,22 @@ std::vector<std::string> record_answer(int port) {
   return answer;
 }
 
-ReplayEdge::ReplayEdge(const std::vector<std::string>& answer) {
+std::vector<ReplayEdge::Template> ReplayEdge::templates_of(const std::vector<std::string>& answer) {
   const std::string tag_text = "\"_tag\":\"" + std::to_string(kRecordTag) + "\"";
+  std::vector<Template> out;
   for (const std::string& d : answer) {
     const size_t at = d.find(tag_text);
     if (at == std::string::npos) throw std::runtime_error("replay edge: a datagram without its tag");
     const size_t value = at + std::strlen("\"_tag\":\"");
-    answer_.push_back({d.substr(0, value), d.substr(value + std::to_string(kRecordTag).size())});
+    out.push_back({d.substr(0, value), d.substr(value + std::to_string(kRecordTag).size())});
   }
+  return out;
+}
+
+ReplayEdge::ReplayEdge(const std::vector<std::string>& answer,
+                       const std::map<std::string, std::vector<std::string>>& others)
+    : answer_(templates_of(answer)) {
+  for (const auto& [cmdline, other] : others) others_[cmdline] = templates_of(other);
   fd_ = udp_socket(1 << 20, 50);
   sockaddr_in sa = loopback(0);
   if (bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
@@ -83,19 +91,24 @@ void ReplayEdge::serve() {
     const size_t start = request.find(' ');
     if (start == std::string::npos) continue;
     const size_t end = request.find_first_of(" :", start + 1);
-    reply(request.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1),
+    const size_t cmdline = request.find(' ', start + 1);
+    const auto other = cmdline == std::string::npos ? others_.end()
+                                                    : others_.find(request.substr(cmdline + 1));
+    reply(other == others_.end() ? answer_ : other->second,
+          request.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1),
           &from, from_len);
   }
 }
 
-void ReplayEdge::reply(const std::string& tag, const void* to, unsigned to_len) {
+void ReplayEdge::reply(const std::vector<Template>& answer, const std::string& tag, const void* to,
+                       unsigned to_len) {
   std::vector<std::string> batch(kBatch);
   mmsghdr headers[kBatch];
   iovec iov[kBatch];
-  for (size_t first = 0; first < answer_.size(); first += kBatch) {
-    const unsigned count = static_cast<unsigned>(std::min<size_t>(kBatch, answer_.size() - first));
+  for (size_t first = 0; first < answer.size(); first += kBatch) {
+    const unsigned count = static_cast<unsigned>(std::min<size_t>(kBatch, answer.size() - first));
     for (unsigned i = 0; i < count; ++i) {
-      const Template& t = answer_[first + i];
+      const Template& t = answer[first + i];
       batch[i].assign(t.head).append(tag).append(t.tail);
       iov[i] = {batch[i].data(), batch[i].size()};
       headers[i] = {};

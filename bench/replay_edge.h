@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +22,11 @@ std::vector<std::string> record_answer(int port);
 class ReplayEdge {
  public:
   // Serves the recorded answer to every request on a free port of
-  // 127.0.0.1 until destroyed.
-  explicit ReplayEdge(const std::vector<std::string>& answer);
+  // 127.0.0.1 until destroyed; a request whose command line is a key of
+  // others gets that answer instead (datagrams with the tag 777, as
+  // record_answer gives them).
+  explicit ReplayEdge(const std::vector<std::string>& answer,
+                      const std::map<std::string, std::vector<std::string>>& others = {});
   ~ReplayEdge();
   ReplayEdge(const ReplayEdge&) = delete;
   ReplayEdge& operator=(const ReplayEdge&) = delete;
@@ -34,10 +38,13 @@ class ReplayEdge {
   struct Template {
     std::string head, tail;
   };
+  static std::vector<Template> templates_of(const std::vector<std::string>& answer);
   void serve();
-  void reply(const std::string& tag, const void* to, unsigned to_len);
+  void reply(const std::vector<Template>& answer, const std::string& tag, const void* to,
+             unsigned to_len);
 
   std::vector<Template> answer_;
+  std::map<std::string, std::vector<Template>> others_;
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

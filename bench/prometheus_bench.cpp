@@ -1,0 +1,125 @@
+// The cost of `tolvexa-query --prometheus` against `tolvexa-query --raw
+// edges` on the same answer, side by side in one run. ReplayEdge replays
+// one recording of the simulator's "edges" answer as fast as the socket
+// takes it, and a two-row "supernodes" answer for --prometheus's second
+// request. The figures are medians of interleaved runs, and the ratio is
+// against --raw edges of the same run. A run must bring every row: on a
+// busy machine a burst this large can overflow the receive buffer (the
+// tool asks again, up to three times, then fails), and such a run is made
+// again, up to three times, and counted.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "child_process.h"
+#include "replay_edge.h"
+#include "running_sim.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 7;
+constexpr int kPeers = 100000;
+constexpr double kGoal = 1.5;
+
+struct Method {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<long(const std::string&)> rows_in;
+  std::vector<double> ms;
+};
+
+long raw_rows(const std::string& out) {
+  long n = 0;
+  for (std::size_t pos = out.find("\n    {"); pos != std::string::npos; pos = out.find("\n    {", pos + 1)) ++n;
+  return n;
+}
+
+// The sum of the tolvexa_peers samples.
+long metric_rows(const std::string& out) {
+  long n = 0;
+  const std::string family = "\ntolvexa_peers{";
+  for (std::size_t pos = out.find(family); pos != std::string::npos; pos = out.find(family, pos + 1)) {
+    const std::size_t end = out.find('\n', pos + 1);
+    n += std::stol(out.substr(out.rfind(' ', end) + 1, end));
+  }
+  return n;
+}
+
+std::vector<std::string> supernodes_answer() {
+  using nlohmann::json;
+  const std::string tag = "777";
+  std::vector<std::string> out = {json{{"_tag", tag}, {"_type", "begin"}}.dump()};
+  for (int i = 1; i <= 2; ++i) {
+    out.push_back(json{{"_tag", tag}, {"_type", "row"}, {"version", "3.1.1"}, {"current", i == 1 ? 1 : 0},
+                       {"macaddr", "02:5A:11:90:3E:0" + std::to_string(i)},
+                       {"sockaddr", "198.51.100." + std::to_string(i) + ":7654"},
+                       {"uptime", 1834207}, {"last_seen", 1765839250}}
+                      .dump());
+  }
+  out.push_back(json{{"_tag", tag}, {"_type", "end"}}.dump());
+  return out;
+}
+
+struct Run {
+  long rows = -1;
+  double ms = 0;
+  std::string failure;
+};
+
+Run timed_run(const Method& m) {
+  const auto start = Clock::now();
+  testing_support::Child child(TOLVEXA_QUERY, m.args);
+  child.wait(-1);
+  Run r;
+  r.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const testing_support::Outcome o = child.finish(0);
+  if (o.status == 0) r.rows = m.rows_in(o.out);
+  r.failure = o.err;
+  return r;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  testing_support::RunningSim sim({"--peers", std::to_string(kPeers)});
+  bench::ReplayEdge edge(bench::record_answer(sim.port()), {{"supernodes", supernodes_answer()}});
+  const std::string port = std::to_string(edge.port());
+  std::vector<Method> methods = {
+      {"tolvexa-query --raw edges", {"-t", port, "--raw", "edges"}, raw_rows, {}},
+      {"tolvexa-query --prometheus", {"-t", port, "--prometheus"}, metric_rows, {}},
+  };
+  bool all_rows = true;
+  int repeats = 0;
+  for (int run = 0; run < kRuns + 1; ++run) {
+    for (auto& m : methods) {
+      Run r = timed_run(m);
+      for (int again = 1; again < 3 && r.rows != kPeers; ++again, ++repeats) r = timed_run(m);
+      if (r.rows != kPeers) {
+        std::printf("  %s: %ld of %d rows arrived: %s", m.name, r.rows, kPeers, r.failure.c_str());
+        all_rows = false;
+      }
+      if (run > 0) m.ms.push_back(r.ms);  // the first round warms caches up
+    }
+  }
+  const double raw_ms = median(methods[0].ms);
+  const double prometheus_ms = median(methods[1].ms);
+  std::printf("%d peers (median of %d interleaved runs)\n", kPeers, kRuns);
+  std::printf("  %-28s %9.2f ms\n", methods[0].name, raw_ms);
+  std::printf("  %-28s %9.2f ms %6.2fx --raw edges   goal <= %.1fx: %s\n", methods[1].name,
+              prometheus_ms, prometheus_ms / raw_ms, kGoal,
+              prometheus_ms / raw_ms <= kGoal ? "met" : "MISSED");
+  std::printf("every row arrived in every run: %s\n", all_rows ? "yes" : "NO");
+  if (repeats > 0) std::printf("runs made again after a loss: %d\n", repeats);
+  return all_rows ? 0 : 1;
+}
