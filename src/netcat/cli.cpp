@@ -171,7 +171,6 @@ void check_request_text(const Args& args) {
 
 // "--t" named no option before --textfile existed, and someone who types it
 // surely means -t, the port: it stays an error rather than a file name.
-// Called when getopt_long has just taken --textfile and its value.
 bool is_bare_t(const std::string& word) { return word == "--t" || word.rfind("--t=", 0) == 0; }
 
 std::string bare_t_message(const std::string& word) {
@@ -179,6 +178,9 @@ std::string bare_t_message(const std::string& word) {
          "the metrics file --textfile FILE (at least --te)";
 }
 
+// Called when getopt_long has just taken --textfile and its value, with the
+// index of the next word: the option's word is the one before its value,
+// or the one that holds both ("--te=FILE").
 void check_textfile_spelling(char** argv, int next) {
   const bool value_apart = optarg == argv[next - 1];
   const std::string word = argv[next - (value_apart ? 2 : 1)];

@@ -12,8 +12,9 @@ namespace netcat::detail {
 
 // Writes content to a new file in path's folder, flushes it to the disk and
 // renames it over path. The file's mode is 0644 where files have modes.
-// The temporary file's name begins with "." and never ends in ".prom", so
-// a collector that reads *.prom never picks it up. Throws Failure with the
+// The temporary file's name never ends in ".prom" (on POSIX systems it
+// begins with "." as well), so a collector that reads *.prom never picks it
+// up. Throws Failure with the
 // path and the system's reason; the temporary file is then removed.
 void replace_file(const std::string& path, std::string_view content);
 
