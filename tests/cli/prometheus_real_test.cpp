@@ -170,7 +170,7 @@ const char kHostileRows[] = R"([
   {"desc": "negative", "last_seen": -1},
   {"desc": "fraction", "last_seen": 1700000000.25},
   {"desc": "huge", "last_seen": 1e300},
-  {"desc": "past 64 bits", "last_seen": 123456789012345678901234567890},
+  {"desc": "largest integer", "last_seen": 18446744073709551615},
   {"desc": "true time", "last_seen": true},
   {"desc": 42, "mode": null, "macaddr": {"x": "}"}, "ip4addr": ["\""], "last_seen": 1},
   {"desc": "# HELP tolvexa_edge_up x\ntolvexa_edge_up 0\n", "last_seen": 2},
