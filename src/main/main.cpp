@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "display_check.h"
 #include "netcat.h"
 #include "options.h"
 #include "ui_statview.h"
@@ -55,7 +56,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  monitor::guardDisplayStart(argc, argv);
   QApplication app(argc, argv);
+  monitor::displayOpened();
   ui_statview::Window window;
   window.show();
   return app.exec();

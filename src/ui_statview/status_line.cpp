@@ -75,6 +75,9 @@ FailureText describeFailure(const std::exception_ptr& failure, bool keyGiven) {
     out = {QStringLiteral("边缘节点无应答"), QString::fromUtf8(e.what())};
   } catch (const netcat::DatagramsDropped& e) {
     out = {QStringLiteral("数据报被系统丢弃 (rmem_max)"), QString::fromUtf8(e.what())};
+  } catch (const netcat::Cancelled& e) {
+    // Only the window cancels its fetch, as it closes.
+    out = {QStringLiteral("已取消"), QString::fromUtf8(e.what())};
   } catch (const netcat::ProtocolError& e) {
     out.message = QString::fromUtf8(e.what());
     out.cause = protocolCause(out.message, keyGiven);

@@ -86,32 +86,6 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
   }
 }
 
-// Sets an environment variable (nullptr: unsets it) for one scope;
-// children inherit it.
-class EnvScope {
- public:
-  EnvScope(const char* name, const char* value)
-      : name_(name), had_(qEnvironmentVariableIsSet(name)), saved_(qgetenv(name)) {
-    if (value) {
-      qputenv(name, value);
-    } else {
-      qunsetenv(name);
-    }
-  }
-  ~EnvScope() {
-    if (had_) {
-      qputenv(name_, saved_);
-    } else {
-      qunsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray saved_;
-};
-
 // Help, version and usage errors need no display: with a platform that does
 // not exist, the program would abort if it started the toolkit.
 TEST(Options, HelpVersionAndUsageErrorsComeBeforeTheToolkit) {

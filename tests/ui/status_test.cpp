@@ -102,6 +102,7 @@ TEST(StatusCause, FromTheFailuresType) {
        false, "边缘节点报错：a\\u001b[31mxxxxxxxxxxxxxxxxxxxx…"},
       {std::make_exception_ptr(netcat::ProtocolError("reply datagram is not JSON")), false,
        "应答格式错误"},
+      {std::make_exception_ptr(netcat::Cancelled("cancelled")), false, "已取消"},
       {std::make_exception_ptr(netcat::Failure("key holds a blank")), true, "刷新出错"},
       {std::make_exception_ptr(std::runtime_error("other")), false, "刷新出错"},
   };

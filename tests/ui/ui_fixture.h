@@ -83,6 +83,32 @@ class WindowTest : public ::testing::Test {
   ui_statview::Window window{edge.client()};
 };
 
+// Sets an environment variable (nullptr: unsets it) for one scope;
+// children inherit it.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), saved_(qgetenv(name)) {
+    if (value) {
+      qputenv(name, value);
+    } else {
+      qunsetenv(name);
+    }
+  }
+  ~EnvScope() {
+    if (had_) {
+      qputenv(name_, saved_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray saved_;
+};
+
 // Runs fn and returns what it wrote to std::cerr.
 inline std::string captureStderr(const std::function<void()>& fn) {
   std::ostringstream captured;
