@@ -1,7 +1,9 @@
 // How long the monitor window's event loop is held at a time while it
 // refreshes, against a silent edge and against 10,000 answering peers: the
 // refresh as the window's timer runs it (fetched on a worker thread) beside
-// the same refresh run on the UI thread, as a direct call does. A probe
+// the same refresh run on the UI thread, as a direct call does. Then the
+// same while a search is typed at 10,000 and 100,000 peers, matched on
+// worker threads beside matched on the UI thread as before. A probe
 // timer due every few milliseconds measures how late the loop serves it;
 // the longest delay is the longest time a key or a repaint had to wait.
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QTimer>
@@ -27,6 +30,7 @@ namespace {
 constexpr int kProbeMs = 5;
 constexpr int kRunMs = 10000;
 constexpr double kGoalMs = 50;
+constexpr int kKeyGapMs = 120;  // a quick typist
 
 struct Hold {
   double longest_ms = 0;
@@ -76,6 +80,84 @@ Hold measure(netcat::JsonUDP& client, bool direct, const QString& search = QStri
   return hold;
 }
 
+// Typing into the search field of a window that shows the simulator's
+// peers: keys come kKeyGapMs apart; the probe measures the longest hold
+// of the event loop from the first key until the rows found show, and the
+// time from the last key until they do. onUiThread matches on the UI
+// thread, as the window did before its search moved to worker threads:
+// the field drives the proxy directly, and the table carries no result of
+// its own, so the proxy matches every cell itself.
+struct Typing {
+  double longest_ms = 0;
+  double shown_ms = 0;  // from the last key until the rows found show
+  int rows = 0;         // rows found
+};
+
+Typing measureTyping(netcat::JsonUDP& client, const QString& text, bool onUiThread) {
+  ui_statview::Window w(client);
+  w.updateTimer->stop();
+  w.show();
+  w.updateClientModel();
+  QAbstractItemModel* table = w.clientModel->sourceModel();
+  if (table == nullptr) return {};
+  if (onUiThread) {
+    QObject::disconnect(w.filterPatternLineEdit, &QLineEdit::textChanged, &w, nullptr);
+    QObject::connect(w.filterPatternLineEdit, &QLineEdit::textChanged, &w, [&w](const QString& t) {
+      w.clientModel->setFilterRegExp(QRegExp(t, Qt::CaseInsensitive, QRegExp::RegExp));
+    });
+    // A change to a cell drops what the table worked out, its search
+    // result included.
+    const QModelIndex first = table->index(0, 0);
+    table->setData(first, table->data(first));
+  }
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+  Typing typing;
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 lastKey = -1;
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  probe.setInterval(kProbeMs);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    typing.longest_ms = std::max(typing.longest_ms, (now - last) / 1e6 - kProbeMs);
+    last = now;
+    if (lastKey >= 0 && w.clientModel->filterRegExp().pattern() == text) {
+      typing.shown_ms = (now - lastKey) / 1e6;
+      typing.rows = w.clientModel->rowCount();
+      QCoreApplication::quit();
+    }
+  });
+  int typed = 0;
+  QTimer keys;
+  keys.setInterval(kKeyGapMs);
+  QObject::connect(&keys, &QTimer::timeout, [&] {
+    if (typed + 1 == text.size()) {
+      keys.stop();
+      lastKey = clock.nsecsElapsed();
+    }
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(text[typed++]));
+    QApplication::sendEvent(w.filterPatternLineEdit, &press);
+  });
+  QTimer::singleShot(60000, [] { QCoreApplication::quit(); });
+  clock.start();
+  probe.start();
+  keys.start();
+  QCoreApplication::exec();
+  typing.longest_ms = std::max(typing.longest_ms, 0.0);
+  return typing;
+}
+
+void reportTyping(const char* peers, const Typing& workers, const Typing& uiThread) {
+  std::printf("%-16s %14.1f %14.1f %9.1fx %14.1f %14.1f %9.1fx %7d\n", peers, workers.longest_ms,
+              uiThread.longest_ms, uiThread.longest_ms / std::max(workers.longest_ms, 0.1),
+              workers.shown_ms, uiThread.shown_ms,
+              uiThread.shown_ms / std::max(workers.shown_ms, 0.1), workers.rows);
+}
+
 void report(const char* edge, const Hold& background, const Hold& direct) {
   std::printf("%-28s %14.1f %16.1f %9.1fx\n", edge, background.longest_ms, direct.longest_ms,
               direct.longest_ms / std::max(background.longest_ms, 0.1));
@@ -89,6 +171,9 @@ int main(int argc, char** argv) {
   netcat::JsonUDP client(0);
 
   Hold silentBackground, silentDirect, peersBackground, peersDirect, searchBackground, searchDirect;
+  // A name's middle, typed key by key; it finds a few rows in ten thousand.
+  const QString kTyped = QStringLiteral("top-0001");
+  Typing typing10k, typing10kUi, typing100k, typing100kUi;
   {
     testing_support::RunningSim sim({"--port", "0", "--silent"});
     client.port = sim.port();
@@ -108,6 +193,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hold_bench: no refresh of 10,000 peers succeeded\n");
       return 1;
     }
+    typing10k = measureTyping(client, kTyped, false);
+    typing10kUi = measureTyping(client, kTyped, true);
+  }
+  {
+    testing_support::RunningSim sim({"--port", "0", "--peers", "100000"});
+    client.port = sim.port();
+    typing100k = measureTyping(client, kTyped, false);
+    typing100kUi = measureTyping(client, kTyped, true);
   }
 
   std::printf("longest hold of the window's event loop over %d s (offscreen, refresh every 2 s)\n",
@@ -116,6 +209,19 @@ int main(int argc, char** argv) {
   report("silent", silentBackground, silentDirect);
   report("10,000 peers answering", peersBackground, peersDirect);
   report("the same, a search typed", searchBackground, searchDirect);
+  std::printf("\ntyping \"%s\" in the search field, a key every %d ms: longest hold of the event\n"
+              "loop, and the time from the last key until the rows found show; matched on worker\n"
+              "threads, beside matched on the UI thread as before\n",
+              kTyped.toUtf8().constData(), kKeyGapMs);
+  std::printf("%-16s %14s %14s %10s %14s %14s %10s %7s\n", "peers", "hold ms", "UI-thread ms",
+              "ratio", "shown ms", "UI-thread ms", "ratio", "found");
+  reportTyping("10,000", typing10k, typing10kUi);
+  reportTyping("100,000", typing100k, typing100kUi);
+  std::printf("goal: a key held at most 16 ms, matching at most 50 ms at a time; rows shown\n"
+              "within 150 ms at 10,000 and 500 ms at 100,000: %.1f / %.1f ms held, %.1f / %.1f ms "
+              "to show  %s\n",
+              typing10k.longest_ms, typing100k.longest_ms, typing10k.shown_ms, typing100k.shown_ms,
+              typing10k.shown_ms <= 150 && typing100k.shown_ms <= 500 ? "met" : "NOT MET");
   std::printf("goal: at most %.0f ms against a silent edge: %.1f ms  %s\n", kGoalMs,
               silentBackground.longest_ms, silentBackground.longest_ms <= kGoalMs ? "met" : "NOT MET");
   std::printf("      the same at 10,000 peers: %.1f ms  %s\n", peersBackground.longest_ms,

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QDateTime>
 #include <QPalette>
@@ -90,8 +91,8 @@ class Window : public QWidget {
   void searchNextTable();
   void searchFinished(const SearchResult& result);
   // Installs the waiting table, or refilters the installed one, with the
-  // rows its search result shows.
-  void showSearched();
+  // rows shown (one entry per row) for pattern.
+  void showSearched(const QRegExp& pattern, std::vector<char> shown);
   // Installs model once it knows the rows of the search.
   void searchThenInstall(std::unique_ptr<QStandardItemModel> model);
   // Blocks until no search is out (at most PeerSearch::kBudget).

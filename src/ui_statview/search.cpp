@@ -44,8 +44,7 @@ void Window::searchNextTable() {
   // Outcomes known without matching: an empty pattern shows every row, an
   // invalid one none, and one given up as too slow every row.
   if (pattern.isEmpty() || !pattern.isValid() || (tooSlow_ && *tooSlow_ == pattern)) {
-    table->setSearchResult(pattern, pattern.isValid());
-    showSearched();
+    showSearched(pattern, std::vector<char>(table->searchTexts()->size(), pattern.isValid()));
     return;
   }
   search_->start(table->searchTexts(), pattern);
@@ -60,24 +59,28 @@ void Window::searchFinished(const SearchResult& result) {
   if (table == nullptr || result.texts != table->searchTexts()) return;
   if (result.tooSlow) {
     tooSlow_ = result.pattern;
-    table->setSearchResult(result.pattern, true);
+    showSearched(result.pattern, std::vector<char>(result.texts->size(), 1));
   } else {
-    table->setSearchResult(result.pattern, result.shown);
+    showSearched(result.pattern, result.shown);
   }
-  showSearched();
 }
 
-void Window::showSearched() {
+void Window::showSearched(const QRegExp& pattern, std::vector<char> shown) {
   searchingQuietly_->stop();
   PeerTableModel* table = nextTable();
-  const QRegExp pattern = table->searchPattern();
-  // The proxy filters by the rows the table records; setting its pattern
-  // makes it filter again, and keeps it for whoever reads it.
   if (pending_) {
+    table->setSearchResult(pattern, std::move(shown));
     install(std::move(pending_));
+    // Only the pattern the proxy keeps changes: no row does.
     if (clientModel->filterRegExp() != pattern) clientModel->setFilterRegExp(pattern);
   } else {
+    // The proxy takes the pattern while the table still records the rows
+    // on screen, so it finds nothing to change; the new rows then come in
+    // one new layout. Row by row, hiding most of 100,000 rows would hold
+    // the window for seconds.
     clientModel->setFilterRegExp(pattern);
+    table->setSearchResult(pattern, std::move(shown));
+    clientModel->invalidate();
   }
   updateStatusLine();
 }
