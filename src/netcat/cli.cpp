@@ -289,14 +289,17 @@ class InterruptGuard {
   void (*previous_)(int);
 };
 
-// Writes text to stdout and flushes it; a failed write (a full disk, a
-// closed pipe) is a failure with the system's reason, never a silent
-// success.
-void print_now(const std::string& text) {
+// Writes count pieces of text to stdout, one after another, and flushes
+// them; a failed write (a full disk, a closed pipe) is a failure with the
+// system's reason, never a silent success.
+void print_pieces(const std::string* pieces, std::size_t count) {
   g_writing = 1;
   errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-                       std::fflush(stdout) == 0;
+  bool written = true;
+  for (std::size_t i = 0; written && i < count; ++i) {
+    written = std::fwrite(pieces[i].data(), 1, pieces[i].size(), stdout) == pieces[i].size();
+  }
+  written = written && std::fflush(stdout) == 0;
   const int err = errno;
   g_writing = 0;
   if (!written) {
@@ -306,6 +309,9 @@ void print_now(const std::string& text) {
   }
   if (g_interrupted) throw Failure("interrupted");
 }
+
+void print_now(const std::string& text) { print_pieces(&text, 1); }
+void print_now(const Text& text) { print_pieces(text.data(), text.size()); }
 
 // ---- handlers ----------------------------------------------------------
 
@@ -318,7 +324,7 @@ const Rows& rows_of(const CallOutcome& outcome, const std::string& cmd) {
 
 // The table's cells are made while the answer arrives, row by row; a read
 // asked again after a loss starts the table again.
-std::string table_of(JsonUDP& client, const Args& args, const std::string& cmd,
+Text table_of(JsonUDP& client, const Args& args, const std::string& cmd,
                      const std::vector<std::string>& columns) {
   TableBuilder table(columns, args.orderby);
   const CallOutcome outcome = client.read(
@@ -345,14 +351,14 @@ const Row& help_member(const Row& row, const char* name) {
 
 // The JSON text of a read's or write's outcome, written while the answer
 // arrives, row by row; a read asked again after a loss starts it again.
-std::string outcome_json(JsonUDP& client, RequestType request, const std::string& cmdline) {
+Text outcome_json(JsonUDP& client, RequestType request, const std::string& cmdline) {
   std::optional<JsonRowsWriter> rows(std::in_place);
   const RowVisitor each_row = [&](const simdjson::dom::object& row) { rows->add(row); };
   const CallOutcome outcome =
       request == RequestType::write
           ? client._call('w', cmdline, each_row)
           : client.read(cmdline, each_row, [&] { rows.emplace(); });
-  return outcome.subscribed ? "true" : rows->finish();
+  return outcome.subscribed ? Text{"true"} : rows->finish();
 }
 
 }  // namespace
@@ -363,15 +369,15 @@ const std::vector<Subcmd> subcmds = {
     {"help", "Show available commands", subcmd_show_help},
 };
 
-std::string subcmd_show_supernodes(JsonUDP& client, const Args& args) {
+Text subcmd_show_supernodes(JsonUDP& client, const Args& args) {
   return table_of(client, args, "supernodes", {"version", "current", "macaddr", "sockaddr", "uptime"});
 }
 
-std::string subcmd_show_edges(JsonUDP& client, const Args& args) {
+Text subcmd_show_edges(JsonUDP& client, const Args& args) {
   return table_of(client, args, "edges", {"mode", "ip4addr", "macaddr", "sockaddr", "desc"});
 }
 
-std::string subcmd_show_help(JsonUDP& client, const Args&) {
+Text subcmd_show_help(JsonUDP& client, const Args&) {
   std::string out = "Commands with pretty-printed output:\n\n";
   for (const auto& s : subcmds) out += listing_line(s.name, s.help);
   out += "\nPossble remote commands:\n";
@@ -381,10 +387,10 @@ std::string subcmd_show_help(JsonUDP& client, const Args&) {
     out += listing_line(text_form::cell(help_member(row, "cmd")),
                         text_form::cell(help_member(row, "help")));
   }
-  return out;
+  return {out};
 }
 
-std::string subcmd_default(JsonUDP& client, const Args& args) {
+Text subcmd_default(JsonUDP& client, const Args& args) {
   std::string cmdline = args.cmd;
   for (const auto& a : args.args) cmdline += " " + a;
   switch (args.request) {
@@ -447,11 +453,12 @@ int run(Args& args) {
   client.key = args.key;
   // Debug rows and events go out as they come, so an interrupt loses none.
   client.debug_sink = [](const std::string& line) { print_now(line + "\n"); };
-  args.on_event = print_now;
+  args.on_event = [](const std::string& text) { print_now(text); };
   if (args.prometheus) return run_prometheus(client, args);
   // The line feed goes on the end of the text itself, not on a copy.
-  std::string text = handler_for(args)(client, args);
-  text += '\n';
+  Text text = handler_for(args)(client, args);
+  if (text.empty()) text.emplace_back();
+  text.back() += '\n';
   print_now(text);
   return 0;
 }

@@ -40,7 +40,7 @@ struct Args {
 
 // A handler turns one command into one request and returns the text to
 // print (without the final line feed, which the front end adds).
-using Handler = std::string (*)(JsonUDP& client, const Args& args);
+using Handler = Text (*)(JsonUDP& client, const Args& args);
 
 struct Subcmd {
   const char* name;
@@ -53,14 +53,14 @@ struct Subcmd {
 // included; everything else passes through to the edge.
 extern const std::vector<Subcmd> subcmds;
 
-std::string subcmd_show_supernodes(JsonUDP& client, const Args& args);
-std::string subcmd_show_edges(JsonUDP& client, const Args& args);
-std::string subcmd_show_help(JsonUDP& client, const Args& args);
+Text subcmd_show_supernodes(JsonUDP& client, const Args& args);
+Text subcmd_show_edges(JsonUDP& client, const Args& args);
+Text subcmd_show_help(JsonUDP& client, const Args& args);
 // Pass-through: the command and its arguments as one read, write or
 // subscribe request; the answer as JSON. A subscription never returns: it
 // hands events to args.on_event until a failure (normally the 3600 s event
 // timeout) ends it.
-std::string subcmd_default(JsonUDP& client, const Args& args);
+Text subcmd_default(JsonUDP& client, const Args& args);
 
 // Runs the command-line tool; returns the process's exit status: 0 done,
 // 1 a failure (the timeout's message on stdout, any other on stderr), 2 a

@@ -143,28 +143,55 @@ void JsonWriter::row(const simdjson::dom::object& row, int level) { object(row, 
 void JsonWriter::object(const simdjson::dom::object& object, int level, bool row) {
   const std::size_t depth = static_cast<std::size_t>(level);
   if (levels_.size() <= depth) levels_.resize(depth + 1);
-  std::vector<Member>& members = levels_[depth];
-  members.clear();
+  Level& here = levels_[depth];
+  here.members.clear();
   for (const simdjson::dom::key_value_pair m : object) {
-    if (!row || !is_reply_member(m.key)) members.emplace_back(m.key, m.value);
+    if (!row || !is_reply_member(m.key)) here.members.emplace_back(m.key, m.value);
   }
+  const bool same_names =
+      here.members.size() == here.names.size() &&
+      std::equal(here.members.begin(), here.members.end(), here.names.begin(),
+                 [](const Member& m, const std::string& name) { return m.first == name; });
+  if (!same_names) learn_names(here, level);
+  if (here.order.empty()) {
+    out_ += "{}";
+    return;
+  }
+  out_ += '{';
+  for (std::size_t i = 0; i < here.order.size(); ++i) {
+    out_ += here.heads[i];
+    value(here.members[here.order[i]].second, level + 1);
+  }
+  newline(out_, level);
+  out_ += '}';
+}
+
+void JsonWriter::learn_names(Level& here, int level) {
+  // The names are kept last, so that a failure leaves no order or heads
+  // that a later object with these names would take as made.
+  here.names.clear();
+  const std::vector<Member>& members = here.members;
+  here.order.resize(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) here.order[i] = i;
   // By name (byte order is code point order); of a name given twice, the
   // last value counts.
-  std::stable_sort(members.begin(), members.end(),
-                   [](const Member& a, const Member& b) { return a.first < b.first; });
-  out_ += '{';
-  bool first = true;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (i + 1 < members.size() && members[i + 1].first == members[i].first) continue;
-    if (!first) out_ += ", ";
-    first = false;
-    newline(out_, level + 1);
-    write_string(out_, members[i].first);
-    out_ += ": ";
-    value(members[i].second, level + 1);
+  std::stable_sort(here.order.begin(), here.order.end(), [&](std::size_t a, std::size_t b) {
+    return members[a].first < members[b].first;
+  });
+  const auto last_of_each =
+      std::unique(here.order.rbegin(), here.order.rend(), [&](std::size_t a, std::size_t b) {
+        return members[a].first == members[b].first;
+      });
+  here.order.erase(here.order.begin(), last_of_each.base());
+  here.heads.clear();
+  for (const std::size_t i : here.order) {
+    std::string head = here.heads.empty() ? "" : ", ";
+    newline(head, level + 1);
+    write_string(head, members[i].first);
+    head += ": ";
+    here.heads.push_back(std::move(head));
   }
-  if (!first) newline(out_, level);
-  out_ += '}';
+  for (const Member& m : members) here.names.emplace_back(m.first);
 }
 
 void JsonRowsWriter::add(const simdjson::dom::object& row) {
@@ -172,12 +199,15 @@ void JsonRowsWriter::add(const simdjson::dom::object& row) {
   ++rows_;
   newline(out_, 1);
   writer_.row(row, 1);
+  end_unit(out_, blocks_);
 }
 
-std::string JsonRowsWriter::finish() {
+Text JsonRowsWriter::finish() {
   out_ += rows_ == 0 ? "[]" : "\n]";
   rows_ = 0;
-  std::string text = std::move(out_);
+  Text text = std::move(blocks_);
+  text.push_back(std::move(out_));
+  blocks_.clear();
   out_.clear();
   return text;
 }
@@ -198,7 +228,7 @@ std::string json_dumps(const Rows& rows) {
     const simdjson::dom::element e = decoded(parser, row, text);
     writer.add(e.get_object().value());
   }
-  return writer.finish();
+  return joined(writer.finish());
 }
 
 }  // namespace netcat

@@ -12,6 +12,8 @@
 
 #include <simdjson.h>
 
+#include "text_output.h"
+
 namespace netcat {
 
 // Appends values to a text in the output form.
@@ -26,16 +28,28 @@ class JsonWriter {
 
  private:
   using Member = std::pair<std::string_view, simdjson::dom::element>;
+  // What an object at one nesting level is written with. The rows of an
+  // answer, and the objects at one place in them, mostly carry the same
+  // names in the same order: while they do, the order by name and the text
+  // before each value are those of the object before, neither sorted nor
+  // made again.
+  struct Level {
+    std::vector<Member> members;     // the object's, in its order
+    std::vector<std::string> names;  // the last object's names, in its order
+    std::vector<std::size_t> order;  // the members written: sorted, a name once
+    std::vector<std::string> heads;  // before each: separator, line, indent, name
+  };
   void object(const simdjson::dom::object& object, int level, bool row);
+  // Makes the level's names, order and heads for its members.
+  void learn_names(Level& here, int level);
 
   std::string& out_;
-  // The members of each nesting level, kept from one value to the next so
-  // that writing a row allocates nothing. A deque, because a deeper level
-  // is added while a shallower one is in use.
-  std::deque<std::vector<Member>> levels_;
+  // A deque, because a deeper level is added while a shallower one is in
+  // use.
+  std::deque<Level> levels_;
 };
 
-// A row list as a JSON array, a row at a time.
+// A row list as a JSON array, a row at a time, in blocks of text.
 class JsonRowsWriter {
  public:
   JsonRowsWriter() = default;
@@ -44,10 +58,11 @@ class JsonRowsWriter {
 
   void add(const simdjson::dom::object& row);
   // The array's text; the writer starts again empty.
-  std::string finish();
+  Text finish();
 
  private:
-  std::string out_;
+  Text blocks_;
+  std::string out_;  // the block being written
   std::size_t rows_ = 0;
   JsonWriter writer_{out_};
 };

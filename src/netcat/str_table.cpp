@@ -146,7 +146,7 @@ void TableBuilder::add(const dom::object& row) {
       if (member.key == wanted_[w]) found_[w] = member.value;
     }
   }
-  starts_.push_back(text_.size());
+  starts_.emplace_back(text_blocks_.size(), text_.size());
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     Cell cell;
     if (const std::optional<dom::element>& v = found_[c]) {
@@ -168,9 +168,10 @@ void TableBuilder::add(const dom::object& row) {
   }
   if (orderby_) keys_.push_back(key_of(found_.back()));
   ++rows_;
+  end_unit(text_, text_blocks_);
 }
 
-std::string TableBuilder::finish() const {
+Text TableBuilder::finish() const {
   // Names are escaped like cells, so that no name can break the header line.
   std::vector<std::string> names;
   std::vector<std::size_t> widths = widths_;  // never dependent on the order
@@ -180,19 +181,9 @@ std::string TableBuilder::finish() const {
     widths[c] = std::max<std::size_t>(widths[c], 1);
   }
 
-  // The text is made in one piece of memory of its final size (and room
-  // for the line feed the front end adds), never grown and copied.
-  std::size_t bytes = 1;
-  for (std::size_t c = 0; c < columns_.size(); ++c) {
-    const auto [head, head_width] = utf8::first_columns(names[c], widths[c]);
-    bytes += head.size() + widths[c] - head_width + 1;
-  }
-  for (const Cell& cell : cells_) bytes += cell.size - cell.width + 1;
-  for (const std::size_t w : widths) bytes += rows_ * w;
-  bytes += rows_;
+  Text blocks;
   std::string out;
-  out.reserve(bytes + 1);
-
+  out.reserve(kTextBlock + kTextBlock / 4);
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     // A wide character that does not fit whole is left out; a blank fills
     // its column.
@@ -211,10 +202,12 @@ std::string TableBuilder::finish() const {
     });
   }
   for (const std::size_t r : order) {
-    std::size_t offset = starts_[r];
+    const auto [block, start] = starts_[r];
+    const std::string_view cells = block < text_blocks_.size() ? text_blocks_[block] : text_;
+    std::size_t offset = start;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
       const Cell& cell = cells_[r * columns_.size() + c];
-      const std::string_view text = std::string_view(text_).substr(offset, cell.size);
+      const std::string_view text = cells.substr(offset, cell.size);
       offset += cell.size;
       const std::size_t fill = widths[c] - cell.width;
       if (cell.right) {
@@ -227,8 +220,10 @@ std::string TableBuilder::finish() const {
       }
     }
     out += '\n';
+    end_unit(out, blocks);
   }
-  return out;
+  blocks.push_back(std::move(out));
+  return blocks;
 }
 
 std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
@@ -250,7 +245,7 @@ std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
       table.add(parser.parse("{}", 2).value().get_object().value_unsafe());  // no members
     }
   }
-  return table.finish();
+  return joined(table.finish());
 }
 
 }  // namespace netcat

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <simdjson.h>
+
+#include "text_output.h"
 
 namespace netcat {
 
@@ -17,7 +20,7 @@ class TableBuilder {
  public:
   TableBuilder(std::vector<std::string> columns, std::optional<std::string> orderby);
   void add(const simdjson::dom::object& row);
-  std::string finish() const;
+  Text finish() const;
 
   // A sort key of --orderby (see str_table.cpp).
   struct SortKey {
@@ -46,8 +49,12 @@ class TableBuilder {
   std::vector<std::optional<simdjson::dom::element>> found_;
   std::size_t rows_ = 0;
   std::vector<std::size_t> widths_;  // over the rows so far
-  std::string text_;                 // every cell's text, back to back
-  std::vector<std::size_t> starts_;  // where each row's cells begin in text_
+  // Every cell's text, back to back: the full blocks, then the block being
+  // written; a row's cells stay in one block.
+  Text text_blocks_;
+  std::string text_;
+  // Where each row's cells begin: the block's number, the offset in it.
+  std::vector<std::pair<std::size_t, std::size_t>> starts_;
   std::vector<Cell> cells_;          // a row's cells after another's
   std::vector<SortKey> keys_;        // a row's sort key, with orderby
 };

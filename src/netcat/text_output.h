@@ -2,6 +2,7 @@
 // indented JSON.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,21 @@
 #include "netcat/protocol.h"
 
 namespace netcat {
+
+// Output text in pieces, written one after another. A large output (an
+// answer of tens of thousands of rows) is made in blocks of about
+// kTextBlock bytes: it grows block by block, never copied into ever larger
+// memory, and each block's memory is touched once.
+using Text = std::vector<std::string>;
+constexpr std::size_t kTextBlock = 64 * 1024;
+
+// Called after a unit of text (a row) was appended to block: once the
+// block holds kTextBlock bytes it joins blocks, and block starts again
+// empty, with room for a block and a row past it.
+void end_unit(std::string& block, Text& blocks);
+
+// The pieces as one string.
+std::string joined(const Text& pieces);
 
 std::string str_table(const Rows& rows, const std::vector<std::string>& columns,
                       const std::optional<std::string>& orderby);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "json_write.h"
 #include "netcat.h"
 #include "text_output.h"
 
@@ -89,6 +90,38 @@ TEST(JsonDumpsFraction, ShortestRoundTrip) {
 
 TEST(JsonDumpsInvalid, TextThatIsNotUtf8IsAFailure) {
   EXPECT_THROW(netcat::json_dumps(json(std::string("a\xff"))), netcat::Failure);
+}
+
+// Rows written one after another, as an answer's rows are, whose names
+// stay, change order, repeat, grow or differ in nested objects at one
+// level: each is written as a writer that saw no row before would write it.
+TEST(JsonRowsWriter, EachRowAsIfWrittenAlone) {
+  const char* const rows[] = {
+      R"({"_tag": "1", "_type": "row", "b": 1, "a": 2})",
+      R"({"_tag": "1", "_type": "row", "b": 3, "a": 4})",
+      R"({"_tag": "1", "_type": "row", "a": 5, "b": 6})",
+      R"({"_tag": "1", "_type": "row", "b": 7, "a": 8, "b": 9})",
+      R"({"_tag": "1", "_type": "row", "b": 7, "a": 8, "c": 0})",
+      R"({"_tag": "1", "_type": "row", "x": {"q": 1, "p": 2}, "y": {"p": 3, "r": 4}})",
+      R"({"_tag": "1", "_type": "row", "x": {"q": 1, "p": 2}, "y": {"q": 3, "p": 4}})",
+      R"({"_tag": "1", "_type": "row"})",
+      R"({"_tag": "1", "_type": "row", "b": 1, "a": 2})",
+  };
+  simdjson::dom::parser parser;
+  const auto object = [&](const char* text) { return parser.parse(std::string(text)).get_object().value(); };
+  netcat::JsonRowsWriter all;
+  std::string expected = "[";
+  for (const char* row : rows) {
+    netcat::JsonRowsWriter alone;
+    alone.add(object(row));
+    const std::string one = netcat::joined(alone.finish());  // "[" row "\n]"
+    expected += (expected.size() > 1 ? ", " : "") + one.substr(1, one.size() - 3);
+    all.add(object(row));
+  }
+  expected += "\n]";
+  EXPECT_EQ(netcat::joined(all.finish()), expected);
+  // Of a name given twice, the last value counts.
+  EXPECT_NE(expected.find("\"a\": 8, \n        \"b\": 9\n"), std::string::npos) << expected;
 }
 
 }  // namespace
