@@ -11,7 +11,7 @@ namespace ui_statview {
 // Gives exactly the text of
 //   QDateTime::fromMSecsSinceEpoch(msecs).toString("yyyy-MM-dd hh:mm:ss")
 // at a fraction of its cost. Qt 5 asks the system for local time on every
-// conversion (about 20 us, most of a table row's cost); peers' times cluster
+// conversion (most of a table row's cost); peers' times cluster
 // within minutes, so this asks only for the UTC offset at the two ends of
 // each UTC day it meets, and formats the shifted UTC time itself. A day
 // whose ends differ (a daylight-saving change) and instants outside
