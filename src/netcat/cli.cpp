@@ -437,14 +437,14 @@ void write_textfile(const std::string& path, const std::string& text) {
 // stderr, a timeout's too, since stdout may be the metrics.
 int run_prometheus(JsonUDP& client, const Args& args) {
   const prometheus::Scrape scrape = prometheus::scrape(client);
+  // First, so that a file that cannot be written does not hide it.
+  if (scrape.failure) std::fprintf(stderr, "%s\n", scrape.failure->c_str());
   if (args.textfile) {
     write_textfile(*args.textfile, scrape.text);
   } else {
     print_now(scrape.text);
   }
-  if (!scrape.failure) return 0;
-  std::fprintf(stderr, "%s\n", scrape.failure->c_str());
-  return 1;
+  return scrape.failure ? 1 : 0;
 }
 
 int run(Args& args) {
