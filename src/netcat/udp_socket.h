@@ -1,7 +1,7 @@
-// Internal: the one interface over the platform's datagram sockets. Each
-// platform has one source file implementing it (udp_socket_linux.cpp,
-// udp_socket_win.cpp), chosen by CMake; nothing else includes system
-// socket headers.
+// Internal: the one interface over the platform's datagram sockets.
+// udp_socket.cpp implements it over socket_platform.h, which one source file
+// per platform implements (udp_socket_linux.cpp, udp_socket_win.cpp), chosen
+// by CMake; nothing else includes system socket headers.
 #pragma once
 
 #include <cstdint>

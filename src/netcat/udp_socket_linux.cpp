@@ -1,11 +1,10 @@
-// Linux sockets behind udp_socket.h (recvmmsg, IP_RECVERR and the error
-// queue, SO_MEMINFO's drop count are Linux's).
-#include "udp_socket.h"
+// Linux's socket calls behind socket_platform.h: recvmmsg, IP_RECVERR and
+// the error queue, and SO_MEMINFO's drop count are Linux's.
+#include "socket_platform.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <vector>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
@@ -13,36 +12,21 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "netcat.h"
-
-namespace netcat::detail {
+namespace netcat::detail::platform {
 namespace {
 
-[[noreturn]] void fail(const std::string& what, int err) {
-  const std::string message = what + ": " + std::strerror(err);
-  if (err == ECONNREFUSED || err == EHOSTUNREACH || err == ENETUNREACH) throw Unreachable(message);
-  throw SocketError(message);
-}
-
-sockaddr_in make_address(const std::string& address, int port) {
-  if (port < 0 || port > 65535) {
-    throw SocketError("port " + std::to_string(port) + " is not a UDP port number (0 to 65535)");
-  }
+sockaddr_in to_sockaddr(const Endpoint& at) {
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
-  sa.sin_port = htons(static_cast<uint16_t>(port));
-  if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
-    throw SocketError("'" + address + "' is not an IPv4 address");
-  }
+  sa.sin_port = htons(static_cast<uint16_t>(at.port));
+  sa.sin_addr.s_addr = at.address;
   return sa;
 }
 
 }  // namespace
 
-struct UdpSocket::Impl {
+struct Socket {
   int fd = -1;
-  std::string peer;    // "address:port" once connected, for messages
-  int requested = 0;   // receive buffer asked for, for messages
 
   // Datagrams are read in batches of up to kBatch per system call, so that
   // draining a burst costs far less than the edge spends sending it. Each
@@ -54,15 +38,13 @@ struct UdpSocket::Impl {
   sockaddr_in senders[kBatch];
   iovec iovs[kBatch];
   mmsghdr headers[kBatch];
-  // Datagrams of the last batch not yet handed out.
-  std::deque<Datagram> ready;
 
   // The last sender's address as text: a burst comes from one sender, so
   // inet_ntop runs once per burst rather than once per datagram.
   in_addr last_sender{};
   std::string last_sender_text;
 
-  Impl() {
+  Socket() {
     for (unsigned i = 0; i < kBatch; ++i) {
       iovs[i] = iovec{slots.data() + i * kSlot, kSlot};
       headers[i] = mmsghdr{};
@@ -72,9 +54,9 @@ struct UdpSocket::Impl {
     }
   }
 
-  // Fills `ready` with what the socket holds; returns false on EAGAIN when
+  // Appends what the socket holds to `ready`; returns false on EAGAIN when
   // non-blocking, throws Timeout on EAGAIN when blocking.
-  bool fill(bool wait) {
+  bool fill(std::deque<Datagram>& ready, bool wait) {
     // The system shortens the address lengths of the slots it fills.
     for (unsigned i = 0; i < kBatch; ++i) headers[i].msg_hdr.msg_namelen = sizeof senders[i];
     // MSG_WAITFORONE: block (up to the receive timeout) for the first
@@ -123,24 +105,6 @@ struct UdpSocket::Impl {
     return d;
   }
 
-  bool receive(Datagram& out, bool wait) {
-    if (ready.empty() && !fill(wait)) return false;
-    out = std::move(ready.front());
-    ready.pop_front();
-    return true;
-  }
-
-  // Sends to `to`, or to the connected peer when it is null.
-  void send(const sockaddr_in* to, const std::string& bytes, const std::string& destination) {
-    for (;;) {
-      ssize_t n = ::sendto(fd, bytes.data(), bytes.size(), 0,
-                           reinterpret_cast<const sockaddr*>(to), to ? sizeof *to : 0);
-      if (n >= 0) return;
-      if (errno == EINTR) continue;
-      fail("cannot send to " + destination, errno);
-    }
-  }
-
   void drain_error_queue() {
     char data[512];
     char control[512];
@@ -156,117 +120,105 @@ struct UdpSocket::Impl {
   }
 };
 
-UdpSocket::UdpSocket(int receive_buffer) : impl_(new Impl) {
-  impl_->fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (impl_->fd < 0) {
-    int err = errno;
-    delete impl_;
-    fail("cannot create a UDP socket", err);
-  }
+bool parse_ipv4(const std::string& text, std::uint32_t& address) {
+  in_addr a{};
+  if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+  address = a.s_addr;
+  return true;
+}
+
+std::string error_text(int err) { return std::strerror(err); }
+
+bool is_unreachable(int err) {
+  return err == ECONNREFUSED || err == EHOSTUNREACH || err == ENETUNREACH;
+}
+
+void SocketCloser::operator()(Socket* socket) const {
+  if (socket->fd >= 0) ::close(socket->fd);
+  delete socket;
+}
+
+SocketPtr open() {
+  SocketPtr socket(new Socket);
+  socket->fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (socket->fd < 0) fail("cannot create a UDP socket", errno);
   // Linux reports "port unreachable" on an unconnected socket only with
   // this option; without it a call to a stopped edge would wait for its
   // whole timeout instead of failing at once.
   int on = 1;
-  ::setsockopt(impl_->fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
-  if (receive_buffer > 0) set_receive_buffer(receive_buffer);
+  ::setsockopt(socket->fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+  return socket;
 }
 
-UdpSocket::~UdpSocket() {
-  ::close(impl_->fd);
-  delete impl_;
+int bind(Socket& socket, const Endpoint& at) {
+  const sockaddr_in sa = to_sockaddr(at);
+  return ::bind(socket.fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? 0 : errno;
 }
 
-void UdpSocket::bind(const std::string& address, int port) {
-  sockaddr_in sa = make_address(address, port);
-  if (::bind(impl_->fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-    fail("cannot bind to " + address + ":" + std::to_string(port), errno);
-  }
+int connect(Socket& socket, const Endpoint& peer) {
+  const sockaddr_in sa = to_sockaddr(peer);
+  return ::connect(socket.fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 ? 0 : errno;
 }
 
-void UdpSocket::connect(const std::string& address, int port) {
-  sockaddr_in sa = make_address(address, port);
-  impl_->peer = address + ":" + std::to_string(port);
-  if (::connect(impl_->fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-    fail("cannot connect to " + impl_->peer, errno);
-  }
-}
-
-int UdpSocket::local_port() const {
-  sockaddr_in sa{};
-  socklen_t len = sizeof sa;
-  if (::getsockname(impl_->fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
-  return ntohs(sa.sin_port);
-}
-
-void UdpSocket::set_receive_timeout_ms(long long ms) {
+int set_receive_timeout_ms(Socket& socket, long long ms) {
   timeval tv{};
   tv.tv_sec = static_cast<time_t>(ms / 1000);
   tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
-  if (::setsockopt(impl_->fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
-    fail("cannot set the receive timeout", errno);
+  return ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0 ? 0 : errno;
+}
+
+int send(Socket& socket, const Endpoint* to, const std::string& bytes) {
+  sockaddr_in sa{};
+  if (to != nullptr) sa = to_sockaddr(*to);
+  for (;;) {
+    ssize_t n = ::sendto(socket.fd, bytes.data(), bytes.size(), 0,
+                         to ? reinterpret_cast<const sockaddr*>(&sa) : nullptr, to ? sizeof sa : 0);
+    if (n >= 0) return 0;
+    if (errno != EINTR) return errno;
   }
 }
 
-void UdpSocket::set_receive_buffer(int bytes) {
-  // The system caps the request at its configured maximum; what it grants
-  // is what we use.
-  impl_->requested = bytes;
-  ::setsockopt(impl_->fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+int local_port(const Socket& socket) {
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  if (::getsockname(socket.fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
+  return ntohs(sa.sin_port);
 }
 
-int UdpSocket::receive_buffer() const {
+void set_receive_buffer(Socket& socket, int bytes) {
+  ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
+int receive_buffer(const Socket& socket) {
   int bytes = 0;
   socklen_t len = sizeof bytes;
-  ::getsockopt(impl_->fd, SOL_SOCKET, SO_RCVBUF, &bytes, &len);
+  ::getsockopt(socket.fd, SOL_SOCKET, SO_RCVBUF, &bytes, &len);
   return bytes;
 }
 
-void UdpSocket::send_to(const std::string& address, int port, const std::string& bytes) {
-  sockaddr_in sa = make_address(address, port);
-  impl_->send(&sa, bytes, address + ":" + std::to_string(port));
-}
-
-void UdpSocket::send(const std::string& bytes) { impl_->send(nullptr, bytes, impl_->peer); }
-
-Datagram UdpSocket::receive() {
-  Datagram d;
-  impl_->receive(d, true);
-  return d;
-}
-
-bool UdpSocket::try_receive(Datagram& out) { return impl_->receive(out, false); }
-
-void UdpSocket::clear_stale_errors() {
-  int err = 0;
-  socklen_t len = sizeof err;
-  ::getsockopt(impl_->fd, SOL_SOCKET, SO_ERROR, &err, &len);  // reading clears it
-  impl_->drain_error_queue();
-}
-
-std::uint32_t UdpSocket::drop_count() const {
+std::uint32_t drop_count(const Socket& socket) {
   // SO_MEMINFO reads the socket's drop counter at any moment (Linux 4.6
   // and later), so a burst whose last datagrams were all dropped, "end"
   // included, is caught as well; SO_RXQ_OVFL would only report the count
   // with a later datagram. Without it (an older kernel) nothing is counted.
   std::uint32_t info[SK_MEMINFO_VARS] = {};
   socklen_t len = sizeof info;
-  if (::getsockopt(impl_->fd, SOL_SOCKET, SO_MEMINFO, info, &len) != 0 ||
+  if (::getsockopt(socket.fd, SOL_SOCKET, SO_MEMINFO, info, &len) != 0 ||
       len <= SK_MEMINFO_DROPS * sizeof info[0]) {
     return 0;
   }
   return info[SK_MEMINFO_DROPS];
 }
 
-void UdpSocket::check_drops(std::uint32_t since) const {
-  const std::uint32_t dropped = drop_count() - since;  // the counter wraps
-  if (dropped == 0) return;
-  const int asked = impl_->requested > 0 ? impl_->requested : receive_buffer();
-  throw DatagramsDropped(
-      "the system dropped " + std::to_string(dropped) +
-      " datagrams from the edge, so rows may be missing: the receive buffer it granted (" +
-      std::to_string(receive_buffer()) + " bytes for the " + std::to_string(asked) +
-      " asked) overflowed. Linux caps it at net.core.rmem_max; for large networks raise that: "
-      "sysctl -w net.core.rmem_max=" + std::to_string(asked));
+bool receive(Socket& socket, std::deque<Datagram>& ready, bool wait) {
+  return socket.fill(ready, wait);
 }
 
-}  // namespace netcat::detail
+void clear_stale_errors(Socket& socket, std::deque<Datagram>&) {
+  int err = 0;
+  socklen_t len = sizeof err;
+  ::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &err, &len);  // reading clears it
+  socket.drain_error_queue();
+}
+
+}  // namespace netcat::detail::platform

@@ -1,4 +1,4 @@
-// Winsock behind udp_socket.h.
+// Winsock's socket calls behind socket_platform.h.
 //
 // Windows reports an ICMP "port unreachable" for an earlier datagram as
 // WSAECONNRESET on a later receive (or send) of the same UDP socket. We keep
@@ -19,56 +19,21 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
-#include <deque>
-#include <string>
+#include <utility>
 
-#include "netcat.h"
-#include "udp_socket.h"
+#include "socket_platform.h"
 
 // Declared in mswsock.h by MinGW and in mstcpip.h by the Windows SDK.
 #ifndef SIO_UDP_CONNRESET
 #define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
 #endif
 
-namespace netcat::detail {
+namespace netcat::detail::platform {
 namespace {
 
 // Room for the largest UDP payload, so an oversize datagram is received
 // whole and can be recognised as too long instead of being cut.
 constexpr int kReceiveRoom = 65536;
-
-// The system's own text for a Winsock or Win32 error, in UTF-8.
-std::string system_text(int err) {
-  wchar_t* wide = nullptr;
-  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(err), 0,
-                             reinterpret_cast<wchar_t*>(&wide), 0, nullptr);
-  std::string text;
-  if (n > 0 && wide != nullptr) {
-    int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), nullptr, 0,
-                                      nullptr, nullptr);
-    text.resize(static_cast<size_t>(bytes));
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), text.data(), bytes, nullptr,
-                          nullptr);
-  }
-  if (wide != nullptr) ::LocalFree(wide);
-  // The system's messages end in ".\r\n".
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.')) {
-    text.pop_back();
-  }
-  if (text.empty()) return "Winsock error " + std::to_string(err);
-  return text + " (Winsock error " + std::to_string(err) + ")";
-}
-
-[[noreturn]] void fail(const std::string& what, int err) {
-  const std::string message = what + ": " + system_text(err);
-  if (err == WSAECONNREFUSED || err == WSAEHOSTUNREACH || err == WSAENETUNREACH) {
-    throw Unreachable(message);
-  }
-  throw SocketError(message);
-}
 
 // Winsock is started once per process, on first use, from whichever thread
 // gets there first, and stays up until the process ends.
@@ -83,29 +48,22 @@ void ensure_winsock() {
   static Started started;
 }
 
-sockaddr_in make_address(const std::string& address, int port) {
-  if (port < 0 || port > 65535) {
-    throw SocketError("port " + std::to_string(port) + " is not a UDP port number (0 to 65535)");
-  }
+sockaddr_in to_sockaddr(const Endpoint& at) {
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
-  sa.sin_port = htons(static_cast<u_short>(port));
-  if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
-    throw SocketError("'" + address + "' is not an IPv4 address");
-  }
+  sa.sin_port = htons(static_cast<u_short>(at.port));
+  sa.sin_addr.s_addr = at.address;
   return sa;
 }
 
+int error_unless(bool ok) { return ok ? 0 : ::WSAGetLastError(); }
+
 }  // namespace
 
-struct UdpSocket::Impl {
+struct Socket {
   SOCKET fd = INVALID_SOCKET;
-  std::string peer;  // "address:port" once connected, for messages
   std::string buffer = std::string(kReceiveRoom, '\0');
   bool non_blocking = false;
-  // Datagrams met while clearing stale reports, handed out before anything
-  // still in the socket.
-  std::deque<Datagram> held;
 
   void set_non_blocking(bool on) {
     if (non_blocking == on) return;
@@ -142,145 +100,145 @@ struct UdpSocket::Impl {
     if (err == WSAECONNRESET) return Got::port_unreachable;
     fail("receive failed", err);
   }
-
-  // Sends to `to`, or to the connected peer when it is null.
-  void send(const sockaddr_in* to, const std::string& bytes, const std::string& destination) {
-    // Each report is returned once; a few in a row are possible when
-    // several earlier datagrams went unanswered.
-    for (int stale = 0;; ++stale) {
-      int n = ::sendto(fd, bytes.data(), static_cast<int>(bytes.size()), 0,
-                       reinterpret_cast<const sockaddr*>(to), to ? sizeof *to : 0);
-      if (n != SOCKET_ERROR) return;
-      int err = ::WSAGetLastError();
-      if (err == WSAECONNRESET && stale < 64) continue;  // about an earlier datagram
-      fail("cannot send to " + destination, err);
-    }
-  }
-
-  [[noreturn]] static void refused() {
-    throw Unreachable("receive failed: Connection refused (nothing listens on the port; " +
-                      system_text(WSAECONNRESET) + ")");
-  }
 };
 
-UdpSocket::UdpSocket(int receive_buffer) {
-  ensure_winsock();
-  impl_ = new Impl;
-  impl_->fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  if (impl_->fd == INVALID_SOCKET) {
-    int err = ::WSAGetLastError();
-    delete impl_;
-    fail("cannot create a UDP socket", err);
+bool parse_ipv4(const std::string& text, std::uint32_t& address) {
+  in_addr a{};
+  if (::inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+  address = a.s_addr;
+  return true;
+}
+
+// The system's own text for a Winsock or Win32 error, in UTF-8.
+std::string error_text(int err) {
+  wchar_t* wide = nullptr;
+  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, static_cast<DWORD>(err), 0,
+                             reinterpret_cast<wchar_t*>(&wide), 0, nullptr);
+  std::string text;
+  if (n > 0 && wide != nullptr) {
+    int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), nullptr, 0,
+                                      nullptr, nullptr);
+    text.resize(static_cast<size_t>(bytes));
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), text.data(), bytes, nullptr,
+                          nullptr);
   }
+  if (wide != nullptr) ::LocalFree(wide);
+  // The system's messages end in ".\r\n".
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                           text.back() == '.')) {
+    text.pop_back();
+  }
+  if (text.empty()) return "Winsock error " + std::to_string(err);
+  return text + " (Winsock error " + std::to_string(err) + ")";
+}
+
+bool is_unreachable(int err) {
+  return err == WSAECONNREFUSED || err == WSAEHOSTUNREACH || err == WSAENETUNREACH;
+}
+
+void SocketCloser::operator()(Socket* socket) const {
+  if (socket->fd != INVALID_SOCKET) ::closesocket(socket->fd);
+  delete socket;
+}
+
+SocketPtr open() {
+  ensure_winsock();
+  SocketPtr socket(new Socket);
+  socket->fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (socket->fd == INVALID_SOCKET) fail("cannot create a UDP socket", ::WSAGetLastError());
   // "Port unreachable" reporting is on by default for Windows UDP sockets;
   // it is what makes a stopped edge fail a call at once, so it is asked for
   // plainly. A system that cannot report it still times out.
   BOOL report = TRUE;
   DWORD returned = 0;
-  ::WSAIoctl(impl_->fd, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr,
-             nullptr);
-  if (receive_buffer > 0) set_receive_buffer(receive_buffer);
+  ::WSAIoctl(socket->fd, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned,
+             nullptr, nullptr);
+  return socket;
 }
 
-UdpSocket::~UdpSocket() {
-  ::closesocket(impl_->fd);
-  delete impl_;
+int bind(Socket& socket, const Endpoint& at) {
+  const sockaddr_in sa = to_sockaddr(at);
+  return error_unless(::bind(socket.fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0);
 }
 
-void UdpSocket::bind(const std::string& address, int port) {
-  sockaddr_in sa = make_address(address, port);
-  if (::bind(impl_->fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-    fail("cannot bind to " + address + ":" + std::to_string(port), ::WSAGetLastError());
-  }
+int connect(Socket& socket, const Endpoint& peer) {
+  const sockaddr_in sa = to_sockaddr(peer);
+  return error_unless(::connect(socket.fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0);
 }
 
-void UdpSocket::connect(const std::string& address, int port) {
-  sockaddr_in sa = make_address(address, port);
-  impl_->peer = address + ":" + std::to_string(port);
-  if (::connect(impl_->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
-    fail("cannot connect to " + impl_->peer, ::WSAGetLastError());
-  }
-}
-
-int UdpSocket::local_port() const {
-  sockaddr_in sa{};
-  int len = sizeof sa;
-  if (::getsockname(impl_->fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
-  return ntohs(sa.sin_port);
-}
-
-void UdpSocket::set_receive_timeout_ms(long long ms) {
+int set_receive_timeout_ms(Socket& socket, long long ms) {
   // Winsock takes the timeout as a DWORD of milliseconds; 0 waits for
   // ever, as on POSIX.
   DWORD value = ms <= 0 ? 0 : static_cast<DWORD>(ms);
-  if (::setsockopt(impl_->fd, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&value),
-                   sizeof value) != 0) {
-    fail("cannot set the receive timeout", ::WSAGetLastError());
+  return error_unless(::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO,
+                                   reinterpret_cast<const char*>(&value), sizeof value) == 0);
+}
+
+int send(Socket& socket, const Endpoint* to, const std::string& bytes) {
+  sockaddr_in sa{};
+  if (to != nullptr) sa = to_sockaddr(*to);
+  // Each report is returned once; a few in a row are possible when
+  // several earlier datagrams went unanswered.
+  for (int stale = 0;; ++stale) {
+    int n = ::sendto(socket.fd, bytes.data(), static_cast<int>(bytes.size()), 0,
+                     to ? reinterpret_cast<const sockaddr*>(&sa) : nullptr, to ? sizeof sa : 0);
+    if (n != SOCKET_ERROR) return 0;
+    int err = ::WSAGetLastError();
+    if (err == WSAECONNRESET && stale < 64) continue;  // about an earlier datagram
+    return err;
   }
 }
 
-void UdpSocket::set_receive_buffer(int bytes) {
-  ::setsockopt(impl_->fd, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+int local_port(const Socket& socket) {
+  sockaddr_in sa{};
+  int len = sizeof sa;
+  if (::getsockname(socket.fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
+  return ntohs(sa.sin_port);
 }
 
-int UdpSocket::receive_buffer() const {
+void set_receive_buffer(Socket& socket, int bytes) {
+  ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
+               sizeof bytes);
+}
+
+int receive_buffer(const Socket& socket) {
   int bytes = 0;
   int len = sizeof bytes;
-  ::getsockopt(impl_->fd, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&bytes), &len);
+  ::getsockopt(socket.fd, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&bytes), &len);
   return bytes;
-}
-
-void UdpSocket::send_to(const std::string& address, int port, const std::string& bytes) {
-  sockaddr_in sa = make_address(address, port);
-  impl_->send(&sa, bytes, address + ":" + std::to_string(port));
-}
-
-void UdpSocket::send(const std::string& bytes) { impl_->send(nullptr, bytes, impl_->peer); }
-
-Datagram UdpSocket::receive() {
-  Datagram d;
-  if (!impl_->held.empty()) {
-    d = std::move(impl_->held.front());
-    impl_->held.pop_front();
-    return d;
-  }
-  impl_->set_non_blocking(false);
-  if (impl_->receive_once(d) == Impl::Got::port_unreachable) Impl::refused();
-  return d;
-}
-
-bool UdpSocket::try_receive(Datagram& out) {
-  if (!impl_->held.empty()) {
-    out = std::move(impl_->held.front());
-    impl_->held.pop_front();
-    return true;
-  }
-  impl_->set_non_blocking(true);
-  switch (impl_->receive_once(out)) {
-    case Impl::Got::datagram:
-      return true;
-    case Impl::Got::nothing:
-      return false;
-    case Impl::Got::port_unreachable:
-      break;
-  }
-  Impl::refused();
-}
-
-void UdpSocket::clear_stale_errors() {
-  impl_->set_non_blocking(true);
-  for (;;) {
-    Datagram d;
-    Impl::Got got = impl_->receive_once(d);
-    if (got == Impl::Got::nothing) return;
-    if (got == Impl::Got::datagram) impl_->held.push_back(std::move(d));
-  }
 }
 
 // Winsock keeps no count of the datagrams it drops for want of receive
 // buffer, so a loss in a burst cannot be told apart here; the large buffer
 // the client asks for is the only defence.
-std::uint32_t UdpSocket::drop_count() const { return 0; }
-void UdpSocket::check_drops(std::uint32_t) const {}
+std::uint32_t drop_count(const Socket&) { return 0; }
 
-}  // namespace netcat::detail
+bool receive(Socket& socket, std::deque<Datagram>& ready, bool wait) {
+  socket.set_non_blocking(!wait);
+  Datagram d;
+  switch (socket.receive_once(d)) {
+    case Socket::Got::datagram:
+      ready.push_back(std::move(d));
+      return true;
+    case Socket::Got::nothing:
+      return false;
+    case Socket::Got::port_unreachable:
+      break;
+  }
+  throw Unreachable("receive failed: Connection refused (nothing listens on the port; " +
+                    error_text(WSAECONNRESET) + ")");
+}
+
+void clear_stale_errors(Socket& socket, std::deque<Datagram>& ready) {
+  socket.set_non_blocking(true);
+  for (;;) {
+    Datagram d;
+    Socket::Got got = socket.receive_once(d);
+    if (got == Socket::Got::nothing) return;
+    if (got == Socket::Got::datagram) ready.push_back(std::move(d));
+  }
+}
+
+}  // namespace netcat::detail::platform
