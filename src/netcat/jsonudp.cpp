@@ -321,8 +321,11 @@ void JsonUDP::drain() {
   try {
     // Past the limit the system's buffer takes the rest; whatever it drops
     // is counted and fails the call.
+    // An edge that sends without end can keep the system's buffer from ever
+    // running dry, so the cancel flag is looked at here as well.
     while (pending_bytes_ < kMaxAnswerBytes && sock->try_receive(d)) {
       if (d.sender_address == address && d.sender_port == port) keep(std::move(d.bytes));
+      check_cancelled();
     }
   } catch (const SocketError&) {
     deferred_error_ = std::current_exception();
