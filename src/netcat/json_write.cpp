@@ -18,6 +18,7 @@
 
 #include "netcat.h"
 #include "netcat/row.h"
+#include "json_escape.h"
 #include "text_form.h"
 #include "text_output.h"
 
@@ -52,15 +53,15 @@ void write_string(std::string& out, std::string_view text) {
       out += static_cast<char>(cp);
     } else if (cp >= 0x20 && cp < 0x7F) {
       out += static_cast<char>(cp);
-    } else if (char e = text_form::short_escape(cp)) {
+    } else if (char e = detail::short_escape(cp)) {
       out += '\\';
       out += e;
     } else if (cp > 0xFFFF) {
       const char32_t v = cp - 0x10000;
-      text_form::append_u_escape(out, 0xD800 + (v >> 10));
-      text_form::append_u_escape(out, 0xDC00 + (v & 0x3FF));
+      detail::append_u_escape(out, 0xD800 + (v >> 10));
+      detail::append_u_escape(out, 0xDC00 + (v & 0x3FF));
     } else {
-      text_form::append_u_escape(out, cp);
+      detail::append_u_escape(out, cp);
     }
   }
   out += '"';

@@ -2,6 +2,7 @@
 // shown.
 #include <utf8proc.h>
 
+#include "json_escape.h"
 #include "netcat/protocol.h"
 
 namespace netcat {
@@ -21,7 +22,10 @@ bool printable_ascii(std::string_view text) {
   return true;
 }
 
-// JSON's short escapes.
+}  // namespace
+
+namespace detail {
+
 char short_escape(char32_t cp) {
   switch (cp) {
     case '\b': return 'b';
@@ -33,7 +37,12 @@ char short_escape(char32_t cp) {
   }
 }
 
-}  // namespace
+void append_u_escape(std::string& out, char32_t unit) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += "0123456789abcdef"[(unit >> shift) & 0xF];
+}
+
+}  // namespace detail
 
 void append_one_line(std::string& out, std::string_view text) {
   if (printable_ascii(text)) {
@@ -53,12 +62,11 @@ void append_one_line(std::string& out, std::string_view text) {
     const auto c = static_cast<char32_t>(cp);
     if (!steers(c)) {
       out.append(text.substr(i, static_cast<std::size_t>(len)));
-    } else if (char e = short_escape(c)) {
+    } else if (char e = detail::short_escape(c)) {
       out += '\\';
       out += e;
     } else {
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out += "0123456789abcdef"[(c >> shift) & 0xF];
+      detail::append_u_escape(out, c);
     }
     i += static_cast<std::size_t>(len);
   }

@@ -39,26 +39,6 @@ std::u32string code_points(std::string_view text) {
   return out;
 }
 
-namespace {
-const char kHex[] = "0123456789abcdef";
-}  // namespace
-
-void append_u_escape(std::string& out, char32_t unit) {
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
-}
-
-char short_escape(char32_t cp) {
-  switch (cp) {
-    case '\b': return 'b';
-    case '\f': return 'f';
-    case '\n': return 'n';
-    case '\r': return 'r';
-    case '\t': return 't';
-    default: return 0;
-  }
-}
-
 std::string cell(const nlohmann::json& v) {
   if (v.is_number_float()) return fraction(v.get<double>());
   return value_text(v);

@@ -30,11 +30,4 @@ std::string cell(const nlohmann::json& value);
 // Appends the cell of a decoded value to out.
 void append_cell(std::string& out, simdjson::dom::element value);
 
-// Appends "\u" and the four lower-case hex digits of a UTF-16 unit.
-void append_u_escape(std::string& out, char32_t unit);
-
-// The letter of JSON's short escape for a character ('n' for a line
-// feed, ...), or 0 when it has none.
-char short_escape(char32_t cp);
-
 }  // namespace netcat::text_form
