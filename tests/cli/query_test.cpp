@@ -16,6 +16,7 @@ using cli_test::request_texts;
 using nlohmann::json;
 using testing_support::Action;
 using testing_support::answer;
+using testing_support::answering;
 using testing_support::pause;
 using testing_support::reply;
 using testing_support::Request;
@@ -37,9 +38,7 @@ const char kEdgesTable[] =
     "pSp 10.0.0.10/24 02:00:00:00:00:0A 198.51.100.20:50000 nas    \n"
     "\n";
 
-ScriptedEdge::Script rows_script(std::vector<json> rows) {
-  return [rows](const Request& r) { return answer(r.tag, rows); };
-}
+ScriptedEdge::Script rows_script(const std::vector<json>& rows) { return answering(rows); }
 
 TEST(Query, EdgesTable) {
   ScriptedEdge edge(rows_script(kEdges));

@@ -30,9 +30,7 @@ Script event_of_type(std::string type) {
   };
 }
 
-Script rows(std::vector<nlohmann::json> rows) {
-  return [rows](const Request& r) { return answer(r.tag, rows); };
-}
+Script rows(std::vector<nlohmann::json> rows) { return answering(rows); }
 
 Script datagram(std::string bytes) {
   return [bytes](const Request&) { return std::vector<Action>{send(bytes)}; };

@@ -1,7 +1,9 @@
 #include "scripted_edge.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "netcat.h"
 
@@ -28,6 +30,36 @@ std::vector<Action> answer(const std::string& tag, const std::vector<nlohmann::j
   for (const auto& r : rows) out.push_back(send(reply(tag, "row", r)));
   out.push_back(send(reply(tag, "end")));
   return out;
+}
+
+ScriptedEdge::Script answering(const std::vector<nlohmann::json>& rows) {
+  // Each row's text without its closing brace, and whether members precede
+  // the two this adds.
+  struct Body {
+    std::string open;
+    bool members;
+  };
+  auto bodies = std::make_shared<std::vector<Body>>();
+  bodies->reserve(rows.size());
+  for (nlohmann::json row : rows) {
+    if (row.is_null()) row = nlohmann::json::object();
+    if (!row.is_object()) throw std::invalid_argument("a row must be an object");
+    // Replaced by the request's, as reply() does.
+    row.erase("_tag");
+    row.erase("_type");
+    std::string text = row.dump();
+    text.pop_back();
+    bodies->push_back({std::move(text), !row.empty()});
+  }
+  return [bodies](const Request& r) {
+    const std::string tail = "\"_tag\":" + nlohmann::json(r.tag).dump() + ",\"_type\":\"row\"}";
+    std::vector<Action> out;
+    out.reserve(bodies->size() + 2);
+    out.push_back(send(reply(r.tag, "begin")));
+    for (const Body& b : *bodies) out.push_back(send(b.open + (b.members ? "," : "") + tail));
+    out.push_back(send(reply(r.tag, "end")));
+    return out;
+  };
 }
 
 Action send_forever(std::string bytes) {

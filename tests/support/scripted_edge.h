@@ -72,4 +72,11 @@ class ScriptedEdge {
   std::thread thread_;
 };
 
+// A script that answers every request with rows (objects, or null for an
+// empty one), as answer() does. Each row is written out once, here: a
+// request only adds its tag, so that even thousands of rows leave the edge
+// at once on a slow, instrumented or loaded machine, within the client's
+// reply timeout.
+ScriptedEdge::Script answering(const std::vector<nlohmann::json>& rows);
+
 }  // namespace testing_support

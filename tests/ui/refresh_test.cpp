@@ -166,9 +166,7 @@ TEST_F(Refresh, FailedRefreshKeepsTheEarlierTable) {
     testing_support::ScriptedEdge::Script script;
     std::string message;  // expected inside the stderr line
   };
-  auto rowsAnswer = [](std::vector<json> rows) {
-    return [rows](const Request& r) { return testing_support::answer(r.tag, rows); };
-  };
+  const auto rowsAnswer = testing_support::answering;
   const std::vector<Case> cases = {
       {"row without desc", rowsAnswer({peer("ok", "p2p", "10.0.0.1/24", 0), rowWith("desc", missing)}),
        "row 2 of the answer lacks \"desc\""},

@@ -52,8 +52,8 @@ class Edge {
 
   netcat::JsonUDP& client() { return client_; }
 
-  void answerRows(std::vector<json> rows) {
-    setScript([rows](const Request& r) { return testing_support::answer(r.tag, rows); });
+  void answerRows(const std::vector<json>& rows) {
+    setScript(testing_support::answering(rows));
   }
   void setScript(testing_support::ScriptedEdge::Script script) {
     std::lock_guard<std::mutex> lock(mu_);
