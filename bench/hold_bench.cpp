@@ -6,6 +6,7 @@
 // worker threads beside matched on the UI thread as before. A probe
 // timer due every few milliseconds measures how late the loop serves it;
 // the longest delay is the longest time a key or a repaint had to wait.
+// Last, one key empties the field and every row comes back.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -91,6 +92,11 @@ struct Typing {
   double longest_ms = 0;
   double shown_ms = 0;  // from the last key until the rows found show
   int rows = 0;         // rows found
+  // Then one key that empties the field (Ctrl+A, then Backspace), bringing
+  // back every row: the longest hold from that key until they all show,
+  // and the time until they do.
+  double clear_longest_ms = 0;
+  double clear_shown_ms = 0;
 };
 
 Typing measureTyping(netcat::JsonUDP& client, const QString& text, bool onUiThread) {
@@ -118,17 +124,35 @@ Typing measureTyping(netcat::JsonUDP& client, const QString& text, bool onUiThre
   QElapsedTimer clock;
   qint64 last = 0;
   qint64 lastKey = -1;
+  qint64 clearKey = -1;
+  const int total = table->rowCount();
+  const auto clearField = [&] {
+    clearKey = clock.nsecsElapsed();
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(w.filterPatternLineEdit, &selectAll);
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(w.filterPatternLineEdit, &backspace);
+  };
   QTimer probe;
   probe.setTimerType(Qt::PreciseTimer);
   probe.setInterval(kProbeMs);
   QObject::connect(&probe, &QTimer::timeout, [&] {
     const qint64 now = clock.nsecsElapsed();
-    typing.longest_ms = std::max(typing.longest_ms, (now - last) / 1e6 - kProbeMs);
+    const double held = std::max((now - last) / 1e6 - kProbeMs, 0.0);
     last = now;
-    if (lastKey >= 0 && w.clientModel->filterRegExp().pattern() == text) {
+    if (clearKey >= 0) {
+      typing.clear_longest_ms = std::max(typing.clear_longest_ms, held);
+      if (w.clientModel->filterRegExp().isEmpty() && w.clientModel->rowCount() == total) {
+        typing.clear_shown_ms = (now - clearKey) / 1e6;
+        QCoreApplication::quit();
+      }
+      return;
+    }
+    typing.longest_ms = std::max(typing.longest_ms, held);
+    if (lastKey >= 0 && typing.shown_ms == 0 && w.clientModel->filterRegExp().pattern() == text) {
       typing.shown_ms = (now - lastKey) / 1e6;
       typing.rows = w.clientModel->rowCount();
-      QCoreApplication::quit();
+      QTimer::singleShot(kKeyGapMs, clearField);
     }
   });
   int typed = 0;
@@ -147,7 +171,6 @@ Typing measureTyping(netcat::JsonUDP& client, const QString& text, bool onUiThre
   probe.start();
   keys.start();
   QCoreApplication::exec();
-  typing.longest_ms = std::max(typing.longest_ms, 0.0);
   return typing;
 }
 
@@ -156,6 +179,14 @@ void reportTyping(const char* peers, const Typing& workers, const Typing& uiThre
               uiThread.longest_ms, uiThread.longest_ms / std::max(workers.longest_ms, 0.1),
               workers.shown_ms, uiThread.shown_ms,
               uiThread.shown_ms / std::max(workers.shown_ms, 0.1), workers.rows);
+}
+
+void reportClearing(const char* peers, const Typing& workers, const Typing& uiThread) {
+  std::printf("%-16s %14.1f %14.1f %9.1fx %14.1f %14.1f %9.1fx\n", peers, workers.clear_longest_ms,
+              uiThread.clear_longest_ms,
+              uiThread.clear_longest_ms / std::max(workers.clear_longest_ms, 0.1),
+              workers.clear_shown_ms, uiThread.clear_shown_ms,
+              uiThread.clear_shown_ms / std::max(workers.clear_shown_ms, 0.1));
 }
 
 void report(const char* edge, const Hold& background, const Hold& direct) {
@@ -217,11 +248,24 @@ int main(int argc, char** argv) {
               "ratio", "shown ms", "UI-thread ms", "ratio", "found");
   reportTyping("10,000", typing10k, typing10kUi);
   reportTyping("100,000", typing100k, typing100kUi);
-  std::printf("goal: a key held at most 16 ms, matching at most 50 ms at a time; rows shown\n"
-              "within 150 ms at 10,000 and 500 ms at 100,000: %.1f / %.1f ms held, %.1f / %.1f ms "
-              "to show  %s\n",
-              typing10k.longest_ms, typing100k.longest_ms, typing10k.shown_ms, typing100k.shown_ms,
-              typing10k.shown_ms <= 150 && typing100k.shown_ms <= 500 ? "met" : "NOT MET");
+  std::printf("\nthen one key that empties the field (Ctrl+A, Backspace): longest hold, and the\n"
+              "time until every row shows\n");
+  std::printf("%-16s %14s %14s %10s %14s %14s %10s\n", "peers", "hold ms", "UI-thread ms", "ratio",
+              "shown ms", "UI-thread ms", "ratio");
+  reportClearing("10,000", typing10k, typing10kUi);
+  reportClearing("100,000", typing100k, typing100kUi);
+  const double held = std::max({typing10k.longest_ms, typing100k.longest_ms,
+                                typing10k.clear_longest_ms, typing100k.clear_longest_ms});
+  std::printf("goal: the event loop held at most 50 ms at a time: %.1f ms  %s\n", held,
+              held <= kGoalMs ? "met" : "NOT MET");
+  std::printf("goal: rows shown within 150 ms at 10,000 and 500 ms at 100,000, and every row within\n"
+              "200 ms of clearing: %.1f / %.1f ms to show, %.1f / %.1f ms to clear  %s\n",
+              typing10k.shown_ms, typing100k.shown_ms, typing10k.clear_shown_ms,
+              typing100k.clear_shown_ms,
+              typing10k.shown_ms <= 150 && typing100k.shown_ms <= 500 &&
+                      typing10k.clear_shown_ms <= 200 && typing100k.clear_shown_ms <= 200
+                  ? "met"
+                  : "NOT MET");
   std::printf("goal: at most %.0f ms against a silent edge: %.1f ms  %s\n", kGoalMs,
               silentBackground.longest_ms, silentBackground.longest_ms <= kGoalMs ? "met" : "NOT MET");
   std::printf("      the same at 10,000 peers: %.1f ms  %s\n", peersBackground.longest_ms,
