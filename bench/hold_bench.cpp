@@ -174,19 +174,25 @@ Typing measureTyping(netcat::JsonUDP& client, const QString& text, bool onUiThre
   return typing;
 }
 
+// One line of a search table: the longest hold and the time until the rows
+// show, each beside the same with matching on the UI thread; then the rows
+// found, where given.
+void reportSearch(const char* peers, double held, double uiHeld, double shown, double uiShown,
+                  int found = -1) {
+  std::printf("%-16s %14.1f %14.1f %9.1fx %14.1f %14.1f %9.1fx", peers, held, uiHeld,
+              uiHeld / std::max(held, 0.1), shown, uiShown, uiShown / std::max(shown, 0.1));
+  if (found >= 0) std::printf(" %7d", found);
+  std::printf("\n");
+}
+
 void reportTyping(const char* peers, const Typing& workers, const Typing& uiThread) {
-  std::printf("%-16s %14.1f %14.1f %9.1fx %14.1f %14.1f %9.1fx %7d\n", peers, workers.longest_ms,
-              uiThread.longest_ms, uiThread.longest_ms / std::max(workers.longest_ms, 0.1),
-              workers.shown_ms, uiThread.shown_ms,
-              uiThread.shown_ms / std::max(workers.shown_ms, 0.1), workers.rows);
+  reportSearch(peers, workers.longest_ms, uiThread.longest_ms, workers.shown_ms, uiThread.shown_ms,
+               workers.rows);
 }
 
 void reportClearing(const char* peers, const Typing& workers, const Typing& uiThread) {
-  std::printf("%-16s %14.1f %14.1f %9.1fx %14.1f %14.1f %9.1fx\n", peers, workers.clear_longest_ms,
-              uiThread.clear_longest_ms,
-              uiThread.clear_longest_ms / std::max(workers.clear_longest_ms, 0.1),
-              workers.clear_shown_ms, uiThread.clear_shown_ms,
-              uiThread.clear_shown_ms / std::max(workers.clear_shown_ms, 0.1));
+  reportSearch(peers, workers.clear_longest_ms, uiThread.clear_longest_ms, workers.clear_shown_ms,
+               uiThread.clear_shown_ms);
 }
 
 void report(const char* edge, const Hold& background, const Hold& direct) {

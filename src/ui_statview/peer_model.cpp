@@ -90,15 +90,10 @@ std::shared_ptr<const PeerTexts> PeerTableModel::searchTexts() const {
   return texts_;
 }
 
-void PeerTableModel::setSearchResult(const QRegExp& pattern, std::vector<char> shown) {
+void PeerTableModel::setSearchResult(std::vector<char> shown) {
   Q_ASSERT(shown.size() == static_cast<std::size_t>(rowCount()));
-  search_ = pattern;
   shown_ = std::move(shown);
   searchKnown_ = true;
-}
-
-void PeerTableModel::setSearchResult(const QRegExp& pattern, bool allShown) {
-  setSearchResult(pattern, std::vector<char>(static_cast<std::size_t>(rowCount()), allShown ? 1 : 0));
 }
 
 void PeerTableModel::computeSortRanks(int column) const {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include <QRegExp>
 #include <QStandardItemModel>
 #include <QStringList>
 
@@ -71,13 +70,11 @@ class PeerTableModel : public QStandardItemModel {
   // Takes texts, which must be the table's as it stands, as its search
   // texts.
   void keepSearchTexts(std::shared_ptr<const PeerTexts> texts) { texts_ = std::move(texts); }
-  // Records which rows the search for pattern shows (one entry per row,
-  // non-zero for shown), or that it shows all or none of them.
-  void setSearchResult(const QRegExp& pattern, std::vector<char> shown);
-  void setSearchResult(const QRegExp& pattern, bool allShown);
-  // Whether a search result is recorded, its pattern, and each row's.
+  // Records which rows the search shows (one entry per row, non-zero for
+  // shown); the proxy keeps the pattern.
+  void setSearchResult(std::vector<char> shown);
+  // Whether a search result is recorded, and each row's.
   bool hasSearchResult() const { return searchKnown_; }
-  const QRegExp& searchPattern() const { return search_; }
   bool shownBySearch(int row) const { return shown_[static_cast<std::size_t>(row)] != 0; }
 
  private:
@@ -87,7 +84,6 @@ class PeerTableModel : public QStandardItemModel {
   mutable std::array<std::vector<int>, kPeerColumns> ranks_;
   mutable std::shared_ptr<const PeerTexts> texts_;
   bool searchKnown_ = false;
-  QRegExp search_;
   std::vector<char> shown_;
 };
 

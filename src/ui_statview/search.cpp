@@ -69,7 +69,7 @@ void Window::showSearched(const QRegExp& pattern, std::vector<char> shown) {
   searchingQuietly_->stop();
   PeerTableModel* table = nextTable();
   if (pending_) {
-    table->setSearchResult(pattern, std::move(shown));
+    table->setSearchResult(std::move(shown));
     install(std::move(pending_));
     // Only the pattern the proxy keeps changes: no row does.
     if (clientModel->filterRegExp() != pattern) clientModel->setFilterRegExp(pattern);
@@ -79,7 +79,7 @@ void Window::showSearched(const QRegExp& pattern, std::vector<char> shown) {
     // one new layout. Row by row, hiding most of 100,000 rows would hold
     // the window for seconds.
     clientModel->setFilterRegExp(pattern);
-    table->setSearchResult(pattern, std::move(shown));
+    table->setSearchResult(std::move(shown));
     clientModel->invalidate();
   }
   updateStatusLine();

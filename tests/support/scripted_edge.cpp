@@ -26,10 +26,9 @@ Action pause(int ms) {
 }
 
 std::vector<Action> answer(const std::string& tag, const std::vector<nlohmann::json>& rows) {
-  std::vector<Action> out{send(reply(tag, "begin"))};
-  for (const auto& r : rows) out.push_back(send(reply(tag, "row", r)));
-  out.push_back(send(reply(tag, "end")));
-  return out;
+  Request request;
+  request.tag = tag;
+  return answering(rows)(request);
 }
 
 ScriptedEdge::Script answering(const std::vector<nlohmann::json>& rows) {
