@@ -10,6 +10,7 @@
 
 #include "display_check.h"
 #include "netcat.h"
+#include "netcat/standard_streams.h"
 #include "options.h"
 #include "ui_statview.h"
 #include "user_message.h"
@@ -26,6 +27,9 @@ QStringList argumentsOf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the shared client's socket exists: with standard error closed it
+  // would take descriptor 2, and every refresh message would go to the edge.
+  netcat::hold_standard_streams();
   monitor::Options options;
   try {
     options = monitor::parseOptions(argumentsOf(argc, argv), netcat::environment_key());
@@ -36,11 +40,9 @@ int main(int argc, char** argv) {
   }
   switch (options.action) {
     case monitor::Options::Action::help:
-      monitor::tellUser(monitor::helpText(), monitor::MessageKind::info);
-      return 0;
+      return monitor::tellUser(monitor::helpText(), monitor::MessageKind::info) ? 0 : 1;
     case monitor::Options::Action::version:
-      monitor::tellUser(monitor::versionText(), monitor::MessageKind::info);
-      return 0;
+      return monitor::tellUser(monitor::versionText(), monitor::MessageKind::info) ? 0 : 1;
     case monitor::Options::Action::run:
       break;
   }

@@ -10,7 +10,9 @@ namespace monitor {
 
 enum class MessageKind { info, error };
 
-// text is UTF-8 and may span several lines.
-void tellUser(const std::string& text, MessageKind kind);
+// text is UTF-8 and may span several lines. False when it could not be
+// shown (standard output closed or full); the reason then goes to standard
+// error.
+bool tellUser(const std::string& text, MessageKind kind);
 
 }  // namespace monitor

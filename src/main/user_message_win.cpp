@@ -19,9 +19,9 @@ std::wstring wide(const std::string& utf8) {
 
 }  // namespace
 
-void tellUser(const std::string& text, MessageKind kind) {
+bool tellUser(const std::string& text, MessageKind kind) {
   const UINT icon = kind == MessageKind::error ? MB_ICONERROR : MB_ICONINFORMATION;
-  MessageBoxW(nullptr, wide(text).c_str(), L"tolvexa-monitor", MB_OK | icon);
+  return MessageBoxW(nullptr, wide(text).c_str(), L"tolvexa-monitor", MB_OK | icon) != 0;
 }
 
 }  // namespace monitor

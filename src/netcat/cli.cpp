@@ -12,6 +12,7 @@
 
 #include "cli.h"
 #include "json_write.h"
+#include "netcat/standard_streams.h"
 #include "prometheus.h"
 #include "replace_file.h"
 #include "str_table.h"
@@ -249,6 +250,10 @@ Args parse_args(int argc, char** argv) {
   }
   if (optind >= argc) throw UsageError("the following arguments are required: cmd");
   args.cmd = argv_copy[optind];
+  // The edge would take a request with an empty command for one.
+  if (args.cmd.find_first_not_of(' ') == std::string::npos) {
+    throw UsageError("cmd is empty (try \"help\" for the list of commands)");
+  }
   args.args.assign(argv_copy.begin() + optind + 1, argv_copy.begin() + argc);
   if (!args.key) args.key = environment_key();
   check_request_text(args);
@@ -466,6 +471,7 @@ int run(Args& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hold_standard_streams();
   Args args;
   try {
     args = parse_args(argc, argv);
@@ -485,8 +491,12 @@ int main(int argc, char** argv) {
     }
     return run(args);
   } catch (const Timeout& e) {
-    std::printf("%s\n", e.what());
-    std::fflush(stdout);
+    try {
+      print_now(std::string(e.what()) + "\n");
+    } catch (const Failure& output) {
+      // The timeout's message is not lost with standard output.
+      std::fprintf(stderr, "%s\n%s\n", e.what(), output.what());
+    }
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -1,4 +1,4 @@
-// replace_file() on POSIX systems: mkstemp, write, fsync, rename.
+// replace_file() on POSIX systems: lstat, mkstemp, write, fsync, rename.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,33 @@ namespace {
 
 [[noreturn]] void fail(const std::string& path, const std::string& step, int err) {
   throw Failure("cannot write '" + path + "': " + step + ": " + std::strerror(err));
+}
+
+// What a file type is called in a refusal.
+const char* kind_of(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link (give the path of the file it points to)";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+// Only a regular file or a new name may be replaced: the rename would put a
+// regular file in place of anything else, so run as root --textfile
+// /dev/null would replace the system's /dev/null. A symbolic link is not
+// followed either, since the file it names may be anywhere.
+void check_replaceable(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    // A missing folder is reported by the temporary file's creation.
+    if (errno == ENOENT) return;
+    fail(path, "cannot look at it", errno);
+  }
+  if (S_ISREG(st.st_mode)) return;
+  throw Failure("cannot write '" + path + "': it is " + kind_of(st.st_mode) +
+                ", not a regular file; it was left as it is");
 }
 
 // The temporary file, removed unless it was renamed into place.
@@ -68,8 +95,11 @@ void replace_file(const std::string& path, std::string_view content) {
   if (name.empty() || name == "." || name == "..") {
     throw Failure("cannot write '" + path + "': it names a folder, not a file");
   }
+  check_replaceable(path);
   TempFile temp(path, (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX");
   temp.write_all(content);
+  // Again, as late as can be: something may have been put there meanwhile.
+  check_replaceable(path);
   temp.rename_to_path();
   // The rename itself on the disk. Readers see the new file already, so a
   // folder that cannot be synced (some file systems refuse) is no failure.

@@ -49,6 +49,40 @@ std::string system_text(DWORD err) {
   throw Failure("cannot write '" + path + "': " + step + ": " + system_text(err));
 }
 
+// Only a regular file or a new name may be replaced: a folder, a link or
+// other reparse point (not followed, since what it names may be anywhere)
+// and a device (NUL, COM1, a named pipe) are refused and left as they are.
+void check_replaceable(const std::string& path, const std::wstring& target) {
+  const HANDLE h = ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = ::GetLastError();
+    // A missing folder is reported by the temporary file's creation.
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return;
+    fail(path, "cannot look at it", err);
+  }
+  const char* kind = nullptr;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    kind = "a device";
+  } else if (!::GetFileInformationByHandle(h, &info)) {
+    const DWORD err = ::GetLastError();
+    ::CloseHandle(h);
+    fail(path, "cannot look at it", err);
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    kind = "a folder";
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    kind = "a link (give the path of the file it points to)";
+  }
+  ::CloseHandle(h);
+  if (kind != nullptr) {
+    throw Failure("cannot write '" + path + "': it is " + kind +
+                  ", not a regular file; it was left as it is");
+  }
+}
+
 }  // namespace
 
 void replace_file(const std::string& path, std::string_view content) {
@@ -59,6 +93,7 @@ void replace_file(const std::string& path, std::string_view content) {
   }
   const std::wstring target = wide(path);
   const std::wstring folder = slash == std::string::npos ? L"." : wide(path.substr(0, slash + 1));
+  check_replaceable(path, target);
   // A new file "tvx*.tmp" in the same folder, so the move stays on one
   // volume and replaces the target in one step.
   wchar_t temp[MAX_PATH];
@@ -92,6 +127,15 @@ void replace_file(const std::string& path, std::string_view content) {
     err = ::GetLastError();
   }
   ::CloseHandle(file);
+  // Again, as late as can be: something may have been put there meanwhile.
+  if (!failed) {
+    try {
+      check_replaceable(path, target);
+    } catch (...) {
+      ::DeleteFileW(temp);
+      throw;
+    }
+  }
   if (!failed &&
       !::MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     failed = "rename";

@@ -1,5 +1,10 @@
 // End-to-end cases that need POSIX signals or devices.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "query_support.h"
 
@@ -40,6 +45,63 @@ TEST(QueryPosix, FullOutputDeviceIsAFailure) {
                     std::to_string(edge.port())});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "cannot write to standard output: No space left on device\n");
+  }
+}
+
+// --textfile replaces a regular file only: a FIFO (or a device, a link)
+// is refused and left as it is, after the metrics of a healthy edge.
+TEST(QueryPosix, TextfileRefusesAFifo) {
+  ScriptedEdge edge([](const Request& r) { return testing_support::answer(r.tag, {}); });
+  const std::string fifo = testing_support::temp_path(".prom");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const auto o = cli_test::query(edge, {"--textfile", fifo});
+  struct stat st {};
+  EXPECT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ::unlink(fifo.c_str());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "cannot write '" + fifo + "': it is a FIFO, not a regular file; it was left as it is\n");
+}
+
+// Started with standard descriptors closed, the tool keeps them from its
+// socket: its output fails instead of going to the edge as a datagram.
+TEST(QueryPosix, ClosedStandardStreamsNeverReachTheEdge) {
+  enum Edge { answers, fails, silent };
+  const std::string bad_fd = "cannot write to standard output: Bad file descriptor\n";
+  const struct {
+    const char* args;
+    Edge edge;
+    std::string err;  // stderr ("" where it is closed too)
+  } cases[] = {
+      {"edges >&-", answers, bad_fd},
+      {"--raw edges >&-", answers, bad_fd},
+      {"-d --raw edges >&-", answers, bad_fd},
+      {"--prometheus >&-", answers, bad_fd},
+      {"--help >&-", answers, bad_fd},
+      {"edges <&- >&- 2>&-", answers, ""},
+      {"edges 2>&-", fails, ""},
+      // The timeout's message, meant for standard output, is not lost.
+      {"edges >&-", silent, "timed out waiting for a reply from the edge on 127.0.0.1:PORT\n" + bad_fd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + " " + std::to_string(c.edge));
+    const Edge kind = c.edge;
+    ScriptedEdge edge([kind](const Request& r) {
+      if (kind == silent) return std::vector<Action>{};
+      if (kind == fails) return std::vector<Action>{send(reply(r.tag, "error", {{"error", "busy"}}))};
+      return testing_support::answer(r.tag, {json{{"mode", "p2p"}, {"last_seen", 1}}});
+    });
+    const std::string port = std::to_string(edge.port());
+    const auto o = testing_support::run(
+        "/bin/sh", {"-c", std::string("exec \"$0\" -t \"$1\" ") + c.args, cli_test::kQuery, port});
+    EXPECT_EQ(o.status, 1);
+    std::string err = c.err;
+    if (auto at = err.find("PORT"); at != std::string::npos) err.replace(at, 4, port);
+    EXPECT_EQ(o.err, err);
+    // Whatever the tool wrote to a socket on a standard descriptor would
+    // reach the edge by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const Request& r : edge.requests()) EXPECT_EQ(r.type, "r") << r.text;
   }
 }
 

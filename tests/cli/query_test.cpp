@@ -340,6 +340,9 @@ const UsageCase kUsageCases[] = {
     {"argument_with_a_line_break", {"--write", "verbose", "1\n2"},
      "command line holds the control character \\n; a command and its arguments can hold no "
      "control characters"},
+    // The edge would take "r 0 " for a request with an empty command.
+    {"empty_cmd", {"--raw", ""}, "cmd is empty (try \"help\" for the list of commands)"},
+    {"blank_cmd", {"  ", "verbose"}, "cmd is empty (try \"help\" for the list of commands)"},
     {"command_with_the_c1_csi", {"\xc2\x9b" "2J"},
      "command line holds the control character \\u009b; a command and its arguments can hold no "
      "control characters"},

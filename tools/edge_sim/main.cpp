@@ -1,10 +1,14 @@
 // tolvexa-edge-sim: a stand-in for the edge daemon's management port, for
 // tests, benchmarks and demos. The only place that prints failures.
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 
 #include "netcat.h"
+#include "netcat/standard_streams.h"
 #include "options.h"
 #include "server.h"
 #include "sim_error.h"
@@ -14,6 +18,17 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 
 extern "C" void on_signal(int) { g_stop = 1; }
+
+// Writes text to stdout at once; output that cannot be written (a closed
+// or full standard output) ends the run, since scripts wait for it.
+void print_now(const std::string& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return;
+  const int err = errno;
+  std::clearerr(stdout);
+  throw edge_sim::SimError(std::string("cannot write to standard output") +
+                           (err ? std::string(": ") + std::strerror(err) : std::string()));
+}
 
 edge_sim::EdgeState initial_state(const edge_sim::Settings& s) {
   edge_sim::EdgeState state;
@@ -33,11 +48,11 @@ edge_sim::EdgeState initial_state(const edge_sim::Settings& s) {
 int run(const std::vector<std::string>& args) {
   const edge_sim::Settings settings = edge_sim::parse_command_line(args);
   if (settings.help) {
-    std::cout << edge_sim::usage_text() << std::flush;
+    print_now(edge_sim::usage_text());
     return 0;
   }
   if (settings.version) {
-    std::cout << "tolvexa-edge-sim " TOLVEXA_VERSION << std::endl;
+    print_now("tolvexa-edge-sim " TOLVEXA_VERSION "\n");
     return 0;
   }
   edge_sim::Server server(settings, initial_state(settings),
@@ -50,7 +65,7 @@ int run(const std::vector<std::string>& args) {
 #endif
   // Scripts and tests read the port from this line, so it is the only
   // thing on stdout and goes out at once.
-  std::cout << "tolvexa-edge-sim listening on 127.0.0.1:" << server.port() << std::endl;
+  print_now("tolvexa-edge-sim listening on 127.0.0.1:" + std::to_string(server.port()) + "\n");
   server.run(g_stop);
   return 0;
 }
@@ -58,6 +73,9 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the server's socket exists, which would otherwise take a closed
+  // standard descriptor.
+  netcat::hold_standard_streams();
   try {
     return run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const edge_sim::UsageError& e) {
