@@ -2,8 +2,11 @@
 # threads variant, which std::thread needs):
 #   cmake -S . -B build-windows -G Ninja \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTOLVEXA_WITH_GUI=OFF
-# Executables are linked statically, so they run without any MinGW DLL
-# beside them (under Wine as well as on Windows).
+# (scripts/build-windows does it all, the monitor and Qt included).
+# Executables are linked statically, so the tool and the simulator run
+# without any MinGW DLL beside them (under Wine as well as on Windows); the
+# monitor loads Qt's DLLs, which load the MinGW runtime DLLs deployed with
+# them.
 #
 # Libraries built for the target (GoogleTest, nlohmann-json's headers) are
 # looked up under /usr/x86_64-w64-mingw32 and under the prefixes given in
@@ -15,6 +18,7 @@ set(_tolvexa_triple x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${_tolvexa_triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_tolvexa_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${_tolvexa_triple}-windres)
+set(CMAKE_STRIP ${_tolvexa_triple}-strip)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 

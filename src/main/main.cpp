@@ -1,7 +1,6 @@
 // Start-up of the desktop monitor: its own options first (they need no
 // display), then the shared management client, the toolkit and the one
 // window. The toolkit reads its standard options from the same command line.
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -54,10 +53,16 @@ int main(int argc, char** argv) {
     client.port = options.port;
     client.key = options.key;
   } catch (const netcat::Failure& e) {
-    std::cerr << "tolvexa-monitor: " << e.what() << std::endl;
+    monitor::tellUser(std::string("tolvexa-monitor: ") + e.what() + "\n",
+                      monitor::MessageKind::error);
     return 1;
   }
 
+  // Drawn at the screen's scale (150 % on many Windows laptops) instead of
+  // tiny; fractional factors as the system gives them, so text and rows
+  // keep the size the user chose.
+  QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   monitor::guardDisplayStart(argc, argv);
   QApplication app(argc, argv);
   monitor::displayOpened();
