@@ -19,16 +19,21 @@ set(_tolvexa_qt_plugins
   Qt5::QWindowsVistaStylePlugin styles
   Qt5::QICOPlugin imageformats)
 
-# The compiler's own runtime, which Qt's DLLs were linked to.
+# The compiler's own runtime, which Qt's DLLs were linked to: MinGW's
+# (MSVC's comes with Windows' redistributable). A kit whose compiler does not
+# know where its DLLs are (they are on its PATH instead) deploys without them.
 set(_tolvexa_runtime_dlls)
-foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
-    message(FATAL_ERROR "the compiler's runtime ${dll} was not found (got '${path}')")
-  endif()
-  list(APPEND _tolvexa_runtime_dlls "${path}")
-endforeach()
+if(MINGW)
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${path}" AND EXISTS "${path}")
+      list(APPEND _tolvexa_runtime_dlls "${path}")
+    else()
+      message(WARNING "the compiler's ${dll} was not found: it is not deployed beside the programs")
+    endif()
+  endforeach()
+endif()
 
 set(_tolvexa_bin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 set(_tolvexa_copies)
