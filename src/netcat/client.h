@@ -102,6 +102,14 @@ class JsonUDP {
   // arrives; without a sink nothing is written (the library never prints).
   std::function<void(const std::string&)> debug_sink;
 
+  // The bound of a whole call, from its request to the last reply (for a
+  // read asked again after a loss, of all its attempts): past it the call
+  // fails with CallTooLong, even while the edge keeps sending. The wait of
+  // at most 1 s between datagrams holds within it. Events (readevent) have
+  // no such bound.
+  static constexpr long long kDefaultCallLimitMs = 30 * 1000;
+  long long call_limit_ms = kDefaultCallLimitMs;
+
   // Set by another thread to end the call in progress and any later one while it stays set:
   // the call fails with Cancelled within about 100 ms, whatever the edge does (silent,
   // trickling rows, or sending without end). Null: calls are never cancelled.
@@ -110,10 +118,17 @@ class JsonUDP {
  private:
   using Clock = std::chrono::steady_clock;
 
+  // _call within the bound that ends at limit.
+  CallOutcome call_until(char msgtype, const std::string& cmdline, const RowVisitor& each_row,
+                         Clock::time_point limit);
+  Clock::time_point call_limit_from_now() const;
   // Connects the socket to address:port unless it already is.
   void connect();
-  // The next datagram from the edge, waiting at most until deadline_.
+  // The next datagram from the edge. What has arrived is handed out first,
+  // even past a deadline; only then does a passed deadline fail the call:
+  // deadline_ with Timeout, call_deadline_ with CallTooLong.
   std::string next_datagram();
+  [[noreturn]] void call_too_long() const;
   // Takes the datagrams already waiting in the system into pending_ (up to
   // kMaxAnswerBytes of them).
   void drain();
@@ -139,6 +154,12 @@ class JsonUDP {
   // moment the current wait ends.
   long long wait_ms_;
   Clock::time_point deadline_;
+  // The end of the call's bound; the far future outside calls.
+  Clock::time_point call_deadline_ = Clock::time_point::max();
+  // A deadline passed, and what the system held then has been taken: no
+  // more is taken from the socket until a datagram of the request starts
+  // a new wait.
+  bool cut_off_ = false;
   // The receive timeout the socket holds now, to set it only on change.
   long long socket_wait_ms_ = -1;
   // The system's drop count when it was last checked.

@@ -162,11 +162,20 @@ std::pair<std::string, std::string> JsonUDP::_cmdstr(char msgtype, const std::st
   return {t, std::string(1, msgtype) + " " + options + " " + cmdline};
 }
 
+JsonUDP::Clock::time_point JsonUDP::call_limit_from_now() const {
+  return Clock::now() + std::chrono::milliseconds(call_limit_ms);
+}
+
 CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline, const RowVisitor& each_row) {
+  return call_until(msgtype, cmdline, each_row, call_limit_from_now());
+}
+
+CallOutcome JsonUDP::call_until(char msgtype, const std::string& cmdline,
+                                const RowVisitor& each_row, Clock::time_point limit) {
   check_cancelled();
   if (!each_row) {
     KeptRows kept;
-    return kept.outcome(_call(msgtype, cmdline, kept.keep()));
+    return kept.outcome(call_until(msgtype, cmdline, kept.keep(), limit));
   }
   // Named variables, not structured bindings: C++17 lets no lambda capture
   // a binding.
@@ -178,6 +187,12 @@ CallOutcome JsonUDP::_call(char msgtype, const std::string& cmdline, const RowVi
   // call; one caused by this request still does.
   sock->clear_stale_errors();
   drops_seen_ = sock->drop_count();
+  // Outside a call nothing is bounded but the wait for each datagram.
+  struct CallBound {
+    Clock::time_point& deadline;
+    CallBound(Clock::time_point& d, Clock::time_point limit) : deadline(d) { deadline = limit; }
+    ~CallBound() { deadline = Clock::time_point::max(); }
+  } bound(call_deadline_, limit);
   return explained(*this, "a reply", [&] {
     sock->send(request);
     try {
@@ -228,10 +243,13 @@ CallOutcome JsonUDP::read(const std::string& cmdline) {
 
 CallOutcome JsonUDP::read(const std::string& cmdline, const RowVisitor& each_row,
                           const std::function<void()>& restart) {
+  // One bound for every attempt: the caller waits no longer for a read
+  // asked again.
+  const Clock::time_point limit = call_limit_from_now();
   for (int attempt = 1;; ++attempt) {
     try {
       if (attempt > 1) restart();
-      return _call('r', cmdline, each_row);
+      return call_until('r', cmdline, each_row, limit);
     } catch (const DatagramsDropped& e) {
       if (attempt == kReadAttempts) {
         throw DatagramsDropped(std::to_string(kReadAttempts) + " attempts failed; in the last, " +
@@ -267,6 +285,14 @@ void JsonUDP::connect() {
 
 void JsonUDP::restart_wait() { deadline_ = Clock::now() + std::chrono::milliseconds(wait_ms_); }
 
+void JsonUDP::call_too_long() const {
+  const std::string limit = call_limit_ms % 1000 == 0
+                                ? std::to_string(call_limit_ms / 1000) + " s"
+                                : std::to_string(call_limit_ms) + " ms";
+  throw CallTooLong("the edge on " + endpoint(*this) + " did not finish its answer within " +
+                    limit + " (the limit of one call)");
+}
+
 void JsonUDP::check_cancelled() const {
   if (cancel && cancel->load(std::memory_order_relaxed)) throw Cancelled("the call was cancelled");
 }
@@ -274,14 +300,25 @@ void JsonUDP::check_cancelled() const {
 std::string JsonUDP::next_datagram() {
   for (;;) {
     check_cancelled();
+    const Clock::time_point now = Clock::now();
+    const bool late = now >= deadline_ || now >= call_deadline_;
+    if (!late) {
+      cut_off_ = false;
+    } else if (!cut_off_) {
+      // A deadline has passed, yet what arrived before it still counts: the
+      // client may be the one that was late (stopped by a signal, swapped
+      // out, or busy with earlier rows), not the edge. What the system
+      // holds now is taken once and handed out; nothing that comes later
+      // is, so an edge that keeps sending cannot hold the call.
+      cut_off_ = true;
+      drain();
+    }
     if (!pending_.empty()) {
-      // Datagrams may keep coming, but none of them belongs.
-      if (Clock::now() >= deadline_) reply_timeout();
       // A reader slower than the edge (the window formats every row) would
       // let a burst overflow the system's buffer: every few datagrams,
       // whatever waits there is taken into the process. A few datagrams'
       // worth of reading is far less than that buffer holds.
-      if (++handed_since_drain_ == kDrainEvery) {
+      if (!cut_off_ && ++handed_since_drain_ == kDrainEvery) {
         handed_since_drain_ = 0;
         drain();
       }
@@ -295,8 +332,12 @@ std::string JsonUDP::next_datagram() {
       deferred_error_ = nullptr;
       std::rethrow_exception(error);
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
-    if (left.count() <= 0) reply_timeout();
+    if (late) {
+      if (now >= call_deadline_) call_too_long();
+      reply_timeout();
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(std::min(deadline_, call_deadline_) - now);
     const long long wait_ms = cancel ? std::min<long long>(left.count(), kCancelPollMs) : left.count();
     if (wait_ms != socket_wait_ms_) {
       sock->set_receive_timeout_ms(wait_ms);
@@ -306,8 +347,7 @@ std::string JsonUDP::next_datagram() {
     try {
       d = sock->receive();
     } catch (const Timeout&) {
-      if (!cancel) throw;
-      continue;  // one slice of the wait is over; the deadline decides
+      continue;  // the wait, or one slice of it, is over; the deadlines decide
     }
     // The socket delivers only the edge's datagrams once connected; the
     // sender is checked all the same.

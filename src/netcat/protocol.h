@@ -39,6 +39,14 @@ class SocketError : public Failure {
   using Failure::Failure;
 };
 
+// The whole call took longer than its bound (JsonUDP::call_limit_ms): the
+// edge kept sending, but too slowly or without end. Unlike Timeout, the
+// edge was not silent.
+class CallTooLong : public Failure {
+ public:
+  using Failure::Failure;
+};
+
 // The system dropped datagrams meant for the client while a call ran (its
 // receive buffer overflowed in a burst), so rows may be missing: the call
 // fails rather than return a short list. Only Linux counts such drops.

@@ -326,10 +326,11 @@ CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
     if (type == "begin") break;
     unknown_type(type);
   }
-  // Phase 2: hand on rows until "end"; an error reply is held until then.
+  // Phase 2: hand on rows until "end". An error reply ends the answer: the
+  // call fails at once with the edge's word, whether or not an "end"
+  // follows (one that does is skipped by the next call, as a late reply).
   std::size_t rows = 0;
   std::size_t row_bytes = 0;
-  std::optional<std::string> pending_error;
   for (;;) {
     const std::string datagram = next();
     const Reply& r = decoder.decode(datagram);
@@ -337,9 +338,8 @@ CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
     progress();
     const std::string type = r.type();
     if (type == "error") {
-      pending_error = "Error: " + r.error();
+      throw ProtocolError("Error: " + r.error());
     } else if (type == "end") {
-      if (pending_error) throw ProtocolError(*pending_error);
       return CallOutcome::FromRows({});
     } else if (type == "row") {
       row_bytes += datagram.size();

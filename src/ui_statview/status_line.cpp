@@ -73,6 +73,9 @@ FailureText describeFailure(const std::exception_ptr& failure, bool keyGiven) {
     out = {QStringLiteral("网络出错"), QString::fromUtf8(e.what())};
   } catch (const netcat::Timeout& e) {
     out = {QStringLiteral("边缘节点无应答"), QString::fromUtf8(e.what())};
+  } catch (const netcat::CallTooLong& e) {
+    // The edge answers, but its answer does not end within the bound.
+    out = {QStringLiteral("边缘节点应答超时未完"), QString::fromUtf8(e.what())};
   } catch (const netcat::DatagramsDropped& e) {
     out = {QStringLiteral("数据报被系统丢弃 (rmem_max)"), QString::fromUtf8(e.what())};
   } catch (const netcat::Cancelled& e) {

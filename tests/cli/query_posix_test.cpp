@@ -48,6 +48,35 @@ TEST(QueryPosix, FullOutputDeviceIsAFailure) {
   }
 }
 
+// Stopped mid-answer (Ctrl-Z, SIGSTOP, a machine too busy to run it) for
+// longer than the 1 s wait, the tool still takes the rows that arrived
+// meanwhile: the edge was not late, the tool was.
+TEST(QueryPosix, RowsThatArriveWhileTheToolIsStoppedAreNotLost) {
+  constexpr int kFirst = 5, kRest = 500;
+  ScriptedEdge edge([](const Request& r) {
+    std::vector<Action> acts{send(reply(r.tag, "begin"))};
+    for (int i = 0; i < kFirst + kRest; ++i) {
+      if (i == kFirst) acts.push_back(testing_support::pause(800));
+      acts.push_back(send(reply(r.tag, "row", {{"n", i}})));
+    }
+    acts.push_back(send(reply(r.tag, "end")));
+    return acts;
+  });
+  testing_support::Child tool(cli_test::kQuery, {"-t", std::to_string(edge.port()), "--raw", "edges"});
+  const auto start = std::chrono::steady_clock::now();
+  while (edge.requests().empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // Stopped between the first rows and the rest, until well past the wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  tool.suspend();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  tool.resume();
+  const auto o = tool.finish(15000);
+  EXPECT_EQ(o.status, 0) << o.out << o.err;
+  EXPECT_NE(o.out.find("\"n\": " + std::to_string(kFirst + kRest - 1) + "\n"), std::string::npos);
+}
+
 // --textfile replaces a regular file only: a FIFO (or a device, a link)
 // is refused and left as it is, after the metrics of a healthy edge.
 TEST(QueryPosix, TextfileRefusesAFifo) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "netcat.h"
 #include "query_support.h"
@@ -197,11 +200,11 @@ const FailureCase kFailureCases[] = {
      "Error: badauth\n"
      "The edge asks for its management password: give it with -k KEY or in the environment "
      "variable TOLVEXA_KEY.\n"},
+    // An error after "begin" ends the answer at once, without an "end".
     {"error_reply_without_a_hint", {"--raw", "edges"},
      [](const Request& r) {
-       return std::vector<Action>{send(reply(r.tag, "begin")),
-                                  send(reply(r.tag, "error", {{"error", "busy"}})),
-                                  send(reply(r.tag, "end"))};
+       return std::vector<Action>{send(reply(r.tag, "begin")), send(reply(r.tag, "row")),
+                                  send(reply(r.tag, "error", {{"error", "busy"}}))};
      },
      "Error: busy\n"},
     {"type_out_of_place", {"stats"},
@@ -419,6 +422,25 @@ TEST(Query, HelpOptionOnStdout) {
 }  // namespace
 
 namespace {
+
+// An edge whose rows keep coming, each within the 1 s wait, holds the tool
+// no longer than the 30 s bound of a call: the metrics file then says the
+// edge is down, instead of the old file staying in place for ever.
+TEST(QuerySimulator, TricklingAnswerEndsAtTheCallBound) {
+  testing_support::RunningSim sim({"--endless", "--row-delay-us", "900000"});
+  const std::string file = testing_support::temp_path(".prom");
+  const auto o = testing_support::run(
+      cli_test::kQuery, {"-t", std::to_string(sim.port()), "--textfile", file}, 60000);
+  std::ifstream in(file);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::remove(file.c_str());
+  EXPECT_FALSE(o.timed_out);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "the edge on 127.0.0.1:" + std::to_string(sim.port()) +
+                       " did not finish its answer within 30 s (the limit of one call)\n");
+  EXPECT_NE(written.find("\ntolvexa_edge_up 0\n"), std::string::npos) << written;
+}
 
 // Against the simulator: its demo peers as a table.
 TEST(QuerySimulator, EdgesTableOfTheDemoPeers) {

@@ -1,7 +1,9 @@
 // How long the client waits: the reply timeout counts from the last
 // datagram that belongs to the request, so nothing else can hold a call,
-// while an answer that keeps coming is never cut.
+// while an answer that keeps coming is cut only by the bound of the whole
+// call; what has arrived is never lost to a client that was late to read.
 #include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,69 @@ TEST(ReplyTimeout, AnAnswerThatKeepsComingIsNotCut) {
   const auto start = Clock::now();
   EXPECT_EQ(client.read("edges").rows.size(), 4u);
   EXPECT_GE(seconds_since(start), 2.7);
+}
+
+// Rows 0.4 s apart never let the 1 s wait pass; the bound of the whole
+// call ends them. A slow answer within the bound is taken whole.
+TEST(CallLimit, AnAnswerStillComingAtTheBoundFails) {
+  ScriptedEdge edge([](const Request& r) {
+    std::vector<Action> acts{send(reply(r.tag, "begin"))};
+    for (const Action& a : every(400, send(reply(r.tag, "row", {{"n", 1}})), 4)) acts.push_back(a);
+    acts.push_back(send(reply(r.tag, "end")));
+    return acts;
+  });
+  JsonUDP client(edge.port());
+  EXPECT_EQ(client.call_limit_ms, 30000) << "the documented default";
+  EXPECT_EQ(client.read("edges").rows.size(), 4u);
+
+  client.call_limit_ms = 1000;
+  try {
+    client.read("edges");
+    ADD_FAILURE() << "an answer past the bound was taken";
+  } catch (const netcat::CallTooLong& e) {
+    EXPECT_EQ(std::string(e.what()), "the edge on 127.0.0.1:" + std::to_string(edge.port()) +
+                                         " did not finish its answer within 1 s (the limit of one call)");
+  }
+  // The rest of that answer is skipped by the next call.
+  client.call_limit_ms = 3000;
+  EXPECT_EQ(client.read("edges").rows.size(), 4u);
+}
+
+// A client busy with a row (the window formats each one; a loaded machine
+// may not run it at all) for longer than the wait still takes the rows
+// that arrived meanwhile: a timeout means that the edge sent nothing.
+TEST(LateReader, RowsThatArrivedWhileTheClientWasBusyAreTaken) {
+  ScriptedEdge edge([](const Request& r) {
+    std::vector<json> rows;
+    for (int i = 0; i < 50; ++i) rows.push_back({{"n", i}});
+    return answer(r.tag, rows);
+  });
+  JsonUDP client(edge.port());
+  int rows = 0;
+  const auto outcome = client.read(
+      "edges",
+      [&](const simdjson::dom::object&) {
+        if (rows++ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+      },
+      [&] { rows = 0; });
+  EXPECT_FALSE(outcome.subscribed);
+  EXPECT_EQ(rows, 50);
+}
+
+// An error after "begin" ends the call at once with the edge's word, even
+// when no "end" follows.
+TEST(ErrorReply, BetweenBeginAndEndEndsTheCallAtOnce) {
+  ScriptedEdge edge([](const Request& r) {
+    return std::vector<Action>{send(reply(r.tag, "begin")), send(reply(r.tag, "row", {{"n", 1}})),
+                               send(reply(r.tag, "error", {{"error", "busy"}}))};
+  });
+  JsonUDP client(edge.port());
+  try {
+    client.read("edges");
+    ADD_FAILURE() << "no failure";
+  } catch (const netcat::ProtocolError& e) {
+    EXPECT_STREQ(e.what(), "Error: busy");
+  }
 }
 
 // The client's socket is connected to the edge: the system hands it the

@@ -46,6 +46,12 @@ class Child {
   // What an operator's polite stop sends (SIGTERM; Ctrl-Break on Windows).
   void request_stop();
 
+  // Stops the child where it stands, as Ctrl-Z or a heavily loaded machine
+  // does (SIGSTOP; on Windows its main thread is suspended), and lets it go
+  // on (SIGCONT; the thread resumed).
+  void suspend();
+  void resume();
+
   // Waits up to timeout_ms (< 0: for ever) for the child to end, without
   // killing it; true once it has. Benchmarks time a run up to here.
   bool wait(int timeout_ms) { return ended(timeout_ms); }

@@ -57,6 +57,14 @@ void Child::request_stop() {
   if (!status_) ::kill(process_->pid, SIGTERM);
 }
 
+void Child::suspend() {
+  if (!status_) ::kill(process_->pid, SIGSTOP);
+}
+
+void Child::resume() {
+  if (!status_) ::kill(process_->pid, SIGCONT);
+}
+
 void Child::kill() {
   if (!status_) ::kill(process_->pid, SIGKILL);
 }

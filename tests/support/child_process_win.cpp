@@ -124,6 +124,15 @@ void Child::interrupt() {
 
 void Child::request_stop() { interrupt(); }
 
+// The programs under test do their work on their main thread.
+void Child::suspend() {
+  if (!ended(0)) SuspendThread(process_->pi.hThread);
+}
+
+void Child::resume() {
+  if (!ended(0)) ResumeThread(process_->pi.hThread);
+}
+
 void Child::kill() { TerminateProcess(process_->pi.hProcess, 1); }
 
 bool Child::ended(int timeout_ms) {

@@ -90,6 +90,7 @@ TEST(StatusCause, FromTheFailuresType) {
        "边缘节点未运行或端口不对 (-t)"},
       {std::make_exception_ptr(netcat::SocketError("Permission denied")), false, "网络出错"},
       {std::make_exception_ptr(netcat::Timeout("timed out")), false, "边缘节点无应答"},
+      {std::make_exception_ptr(netcat::CallTooLong("did not finish")), false, "边缘节点应答超时未完"},
       {std::make_exception_ptr(netcat::DatagramsDropped("dropped")), false,
        "数据报被系统丢弃 (rmem_max)"},
       {std::make_exception_ptr(netcat::ProtocolError(badauth)), false,
