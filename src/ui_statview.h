@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPalette>
 #include <QRegExp>
 #include <QString>
@@ -84,6 +85,8 @@ class Window : public QWidget {
   // can be told apart.
   void refreshFailed(const std::exception_ptr& failure);
   void updateStatusLine();
+  // Rows greyed (a failed refresh, or a fetch out for too long) or not.
+  void greyRows(bool stale);
 
   // The search (search.cpp). The table searched is the fetched one waiting
   // to be installed, else the one installed.
@@ -105,6 +108,12 @@ class Window : public QWidget {
   QDateTime updatedAt_;  // of the installed table; invalid before the first
   std::exception_ptr failure_;  // of the latest refresh; null when it succeeded
   QPalette livePalette_;
+  bool greyed_ = false;
+  // The timer's fetch that is out: since when, and how many ticks have
+  // come since it went out. From the second on, the edge has taken two
+  // refresh intervals and the rows on screen are stale.
+  QElapsedTimer fetchClock_;
+  int ticksWhileFetching_ = 0;
 
   PeerSearch* search_;
   std::unique_ptr<PeerTableModel> pending_;  // fetched, waiting for its search

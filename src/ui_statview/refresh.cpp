@@ -19,13 +19,32 @@
 #include "view_state.h"
 
 namespace ui_statview {
+namespace {
+
+// Ticks with the timer's fetch still out after which the rows are stale.
+constexpr int kStaleTicks = 2;
+
+}  // namespace
+
 void Window::startRefresh() {
-  // A tick while a fetch is out does nothing: the client serves one at a
-  // time, and that fetch's answer is about to show.
-  if (!fetch_->busy()) fetch_->start(clientModel->sortColumn());
+  if (!fetch_->busy()) {
+    fetch_->start(clientModel->sortColumn());
+    fetchClock_.start();
+    ticksWhileFetching_ = 0;
+    return;
+  }
+  // A tick while a fetch is out sends nothing: the client serves one at a
+  // time. An edge that takes two refresh intervals to answer (or to fail,
+  // up to the client's bound of a call) leaves rows older than they look:
+  // they are greyed, and the line says how long the fetch has waited.
+  if (++ticksWhileFetching_ >= kStaleTicks) {
+    greyRows(true);
+    updateStatusLine();
+  }
 }
 
 void Window::installFetched() {
+  ticksWhileFetching_ = 0;
   PeerFetch::Result result = fetch_->take();
   if (result.model) {
     searchThenInstall(std::move(result.model));
@@ -60,10 +79,8 @@ void Window::install(std::unique_ptr<QStandardItemModel> model) {
   state.restore(*clientView);
 
   updatedAt_ = QDateTime::currentDateTime();
-  if (failure_) {
-    failure_ = nullptr;
-    clientView->setPalette(livePalette_);
-  }
+  failure_ = nullptr;
+  greyRows(false);
   updateStatusLine();
 }
 
@@ -82,19 +99,27 @@ void Window::refreshFailed(const std::exception_ptr& failure) {
     pending_.reset();
     searchNextTable();
   }
-  if (!failure_) {
-    // Every row greyed, the selected ones too: their highlight would
-    // otherwise look live.
-    QPalette stale = livePalette_;
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-      for (auto role : {QPalette::Text, QPalette::Highlight, QPalette::HighlightedText}) {
-        stale.setColor(group, role, stale.color(QPalette::Disabled, role));
-      }
-    }
-    clientView->setPalette(stale);
-  }
+  greyRows(true);
   failure_ = failure;
   updateStatusLine();
+}
+
+void Window::greyRows(bool stale) {
+  if (stale == greyed_) return;
+  greyed_ = stale;
+  if (!stale) {
+    clientView->setPalette(livePalette_);
+    return;
+  }
+  // Every row greyed, the selected ones too: their highlight would
+  // otherwise look live.
+  QPalette greyed = livePalette_;
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    for (auto role : {QPalette::Text, QPalette::Highlight, QPalette::HighlightedText}) {
+      greyed.setColor(group, role, greyed.color(QPalette::Disabled, role));
+    }
+  }
+  clientView->setPalette(greyed);
 }
 
 void Window::updateStatusLine() {
@@ -102,6 +127,9 @@ void Window::updateStatusLine() {
   state.edge = edgeName_;
   state.since = startedAt_;
   if (failure_) state.failure = describeFailure(failure_, client_.key.has_value());
+  if (ticksWhileFetching_ >= kStaleTicks) {
+    state.waitingSeconds = static_cast<int>(fetchClock_.elapsed() / 1000);
+  }
   const QAbstractItemModel* table = clientModel->sourceModel();
   if (table != nullptr) {
     state.hasTable = true;

@@ -118,6 +118,7 @@ void StatusLine::setState(const State& s) {
   QString line;
   if (!s.hasTable && !s.failure) {
     line = QStringLiteral("正在等待 %1 上的边缘节点应答…").arg(s.edge);
+    if (s.waitingSeconds) line += QStringLiteral("（已 %1 秒）").arg(*s.waitingSeconds);
   } else if (!s.hasTable) {
     line = QStringLiteral("未能从 %1 取得列表（自 %2 起）：%3")
                .arg(s.edge, timeText(s.since), s.failure->cause);
@@ -125,6 +126,9 @@ void StatusLine::setState(const State& s) {
     line = QStringLiteral("%1，更新于 %2").arg(countText(s.shown, s.total), timeText(s.updated));
     // The address is left to the tooltip here, for the line to fit.
     if (s.failure) line += QStringLiteral("；刷新失败：%1").arg(s.failure->cause);
+  }
+  if (s.waitingSeconds && (s.hasTable || s.failure)) {
+    line += QStringLiteral("；正在等待应答（已 %1 秒）").arg(*s.waitingSeconds);
   }
   switch (s.search) {
     case Search::filters:
@@ -142,7 +146,7 @@ void StatusLine::setState(const State& s) {
 
   full_ = line;
   message_ = s.failure ? s.failure->message : QString();
-  const bool warning = s.failure.has_value();
+  const bool warning = s.failure.has_value() || s.waitingSeconds.has_value();
   if (warning != warning_) {
     warning_ = warning;
     QPalette p;

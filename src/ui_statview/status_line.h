@@ -42,6 +42,8 @@ class StatusLine : public QLabel {
     QDateTime updated;  // of the table on screen
     QDateTime since;    // start-up, while there is no table
     std::optional<FailureText> failure;  // of the latest refresh
+    // How long a fetch out for two refresh intervals or more has waited.
+    std::optional<int> waitingSeconds;
     Search search = Search::filters;
     QString searchError;  // why the pattern is invalid
   };
@@ -54,7 +56,7 @@ class StatusLine : public QLabel {
   const QString& fullText() const { return full_; }
   // The latest failure's whole message, empty after a success.
   const QString& failureMessage() const { return message_; }
-  // Red: the list is not up to date.
+  // Red: the list is not up to date (a failure, or a fetch out too long).
   bool isWarning() const { return warning_; }
 
  protected:

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include "ui_fixture.h"
 
@@ -90,6 +91,46 @@ TEST(Background, WindowTakesKeysWhileTheEdgeHoldsItsAnswerAndSkipsTicksMeanwhile
   const std::vector<std::string> sent = tags(edge);
   EXPECT_LE(sent.size(), 2u);
   for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], std::to_string(i));
+}
+
+// A fetch that outlives two refresh intervals leaves rows older than they
+// look: from the second tick on they are greyed and the line says how long
+// the fetch has waited, until its answer comes.
+TEST(Background, AFetchOutForTwoIntervalsGreysTheRowsUntilItsAnswer) {
+  Edge edge;
+  edge.answerRows({peer("alpha", "p2p", "10.0.0.1/24", 0)});
+  ui_statview::Window w(edge.client());
+  w.updateTimer->stop();
+  w.updateClientModel();
+  ASSERT_EQ(shownColumn(w), QStringList{"alpha"});
+  Gate gate;
+  answerByTagThrough(edge, gate);
+
+  // The table's look after each tick: the first sends the request, which
+  // the edge holds.
+  std::vector<bool> greyed;
+  QString line;
+  QObject::connect(w.updateTimer, &QTimer::timeout, &w, [&] {
+    greyed.push_back(rowsLookGreyed(w));
+    if (greyed.size() == 3) line = w.statusLabel->fullText();
+  });
+  w.updateTimer->start(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return greyed.size() >= 3; }, 5000));
+  EXPECT_EQ(greyed[0], false);
+  EXPECT_EQ(greyed[1], false) << "one interval is no delay";
+  EXPECT_EQ(greyed[2], true);
+  EXPECT_TRUE(QRegularExpression("^共 1 个客户端，更新于 \\d\\d:\\d\\d:\\d\\d；正在等待应答（已 \\d+ 秒）$")
+                  .match(line)
+                  .hasMatch())
+      << line.toStdString();
+  EXPECT_TRUE(w.statusLabel->isWarning());
+
+  gate.openForGood();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownColumn(w).value(0).startsWith("tag"); }, 5000));
+  w.updateTimer->stop();
+  EXPECT_FALSE(rowsLookGreyed(w));
+  EXPECT_FALSE(w.statusLabel->fullText().contains("正在等待")) << w.statusLabel->fullText().toStdString();
+  EXPECT_FALSE(w.statusLabel->isWarning());
 }
 
 TEST(Background, DirectRefreshFinishesTheTimersFetchFirstAndReturnsWithItsOwnAnswer) {
