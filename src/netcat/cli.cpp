@@ -244,18 +244,20 @@ Args parse_args(int argc, char** argv) {
       }
     }
   }
+  // What comes from the environment is read here, once for every kind of
+  // run, and checked as if it had been typed.
+  if (!args.key) args.key = environment_key();
   if (args.prometheus) {
     check_prometheus_alone(args, optind < argc ? argv_copy[optind] : nullptr);
-    return args;
+  } else {
+    if (optind >= argc) throw UsageError("the following arguments are required: cmd");
+    args.cmd = argv_copy[optind];
+    // The edge would take a request with an empty command for one.
+    if (args.cmd.find_first_not_of(' ') == std::string::npos) {
+      throw UsageError("cmd is empty (try \"help\" for the list of commands)");
+    }
+    args.args.assign(argv_copy.begin() + optind + 1, argv_copy.begin() + argc);
   }
-  if (optind >= argc) throw UsageError("the following arguments are required: cmd");
-  args.cmd = argv_copy[optind];
-  // The edge would take a request with an empty command for one.
-  if (args.cmd.find_first_not_of(' ') == std::string::npos) {
-    throw UsageError("cmd is empty (try \"help\" for the list of commands)");
-  }
-  args.args.assign(argv_copy.begin() + optind + 1, argv_copy.begin() + argc);
-  if (!args.key) args.key = environment_key();
   check_request_text(args);
   return args;
 }

@@ -365,40 +365,62 @@ TEST(Query, VersionOnStdout) {
   }
 }
 
-// TOLVEXA_KEY gives the key when -k does not; children inherit it. (putenv
-// is what POSIX and Windows share; it keeps the text, so the texts are
-// static. ctest runs these tests with TOLVEXA_KEY empty, which counts as
-// unset, and this test leaves it so.)
+// TOLVEXA_KEY gives the key when -k does not, for every kind of run: a
+// command, and the metrics printed or written to a file; children inherit
+// it. (putenv is what POSIX and Windows share; it keeps the text, so the
+// texts are static. ctest runs these tests with TOLVEXA_KEY empty, which
+// counts as unset, and this test leaves it so.)
 TEST(Query, KeyFromTheEnvironmentUnlessGivenOnTheCommandLine) {
   static char fromEnv[] = "TOLVEXA_KEY=from-env";
   static char empty[] = "TOLVEXA_KEY=";
+  static char blank[] = "TOLVEXA_KEY=pw verbose";
+  const std::string file = testing_support::temp_path(".prom");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // the run's own words; the key's go first
+    const char* cmd;                // of its first request
+  } runs[] = {
+      {"command", {"stats"}, "stats"},
+      {"metrics", {"--prometheus"}, "edges"},
+      {"textfile", {"--textfile", file}, "edges"},
+  };
   const struct {
     char* environment;
     std::vector<std::string> args;
-    const char* request;
-  } cases[] = {
-      {fromEnv, {"stats"}, "r 0:1:from-env stats"},
-      {fromEnv, {"-k", "given", "stats"}, "r 0:1:given stats"},
-      {fromEnv, {"--key=", "stats"}, "r 0:1: stats"},
-      {empty, {"stats"}, "r 0 stats"},
+    const char* options;  // the request's second field; nullptr: usage error
+  } keys[] = {
+      {fromEnv, {}, "0:1:from-env"},
+      {fromEnv, {"-k", "given"}, "0:1:given"},
+      {fromEnv, {"--key=given"}, "0:1:given"},
+      {fromEnv, {"--k", "given"}, "0:1:given"},
+      {fromEnv, {"--key="}, "0:1:"},
+      {empty, {}, "0"},
+      {empty, {"-k", "given"}, "0:1:given"},
+      // A key from the environment is checked as one given with -k.
+      {blank, {}, nullptr},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.request);
-    putenv(c.environment);
-    ScriptedEdge edge(rows_script({}));
-    const auto o = query(edge, c.args);
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(request_texts(edge), std::vector<std::string>{c.request});
+  for (const auto& run : runs) {
+    for (const auto& key : keys) {
+      std::vector<std::string> args = key.args;
+      args.insert(args.end(), run.args.begin(), run.args.end());
+      SCOPED_TRACE(std::string(run.name) + " " + key.environment + " " +
+                   (args.empty() ? "" : args[0]));
+      putenv(key.environment);
+      ScriptedEdge edge(rows_script({}));
+      const auto o = query(edge, args);
+      if (!key.options) {
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find("error: key holds a blank"), std::string::npos) << o.err;
+        EXPECT_TRUE(edge.requests().empty());
+        continue;
+      }
+      EXPECT_EQ(o.status, 0) << o.err;
+      ASSERT_FALSE(edge.requests().empty());
+      EXPECT_EQ(edge.requests()[0].text, std::string("r ") + key.options + " " + run.cmd);
+    }
   }
-  // A key from the environment is checked as one given with -k.
-  static char blank[] = "TOLVEXA_KEY=pw verbose";
-  putenv(blank);
-  ScriptedEdge edge(rows_script({}));
-  const auto o = query(edge, {"stats"});
-  EXPECT_EQ(o.status, 2);
-  EXPECT_NE(o.err.find("error: key holds a blank"), std::string::npos) << o.err;
-  EXPECT_TRUE(edge.requests().empty());
   putenv(empty);
+  std::remove(file.c_str());
 }
 
 TEST(Query, HelpOptionOnStdout) {
