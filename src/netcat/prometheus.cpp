@@ -53,23 +53,39 @@ bool plain(std::string_view text) {
   return true;
 }
 
+// A text as a label value: made safe by one_line(), then escaped.
+void append_text_value(std::string& out, std::string_view text) {
+  if (plain(text)) {
+    out += text;
+  } else {
+    append_escaped(out, one_line(text));
+  }
+}
+
+// name="TEXT" for a text the user gives (the edge's name).
+std::string text_label(const char* name, std::string_view text) {
+  std::string out = name;
+  out += "=\"";
+  append_text_value(out, text);
+  out += '"';
+  return out;
+}
+
 namespace dom = simdjson::dom;
 
-// Appends name="value" for a row's member: its text as one_line() makes it
+// Appends ,name="value" for a row's member: its text as one_line() makes it
 // safe, or value_text() of a member that is no text; empty when the row
 // lacks it.
 void append_label(std::string& out, const char* name, const dom::object& row) {
-  if (!out.empty()) out += ',';
+  out += ',';
   out += name;
   out += "=\"";
   dom::element value;
   if (find_member(row, name, value)) {
     if (value.type() != dom::element_type::STRING) {
       append_escaped(out, value_text(value));
-    } else if (const std::string_view text = value.get_string().value_unsafe(); plain(text)) {
-      out += text;
     } else {
-      append_escaped(out, one_line(text));
+      append_text_value(out, value.get_string().value_unsafe());
     }
   }
   out += '"';
@@ -95,6 +111,33 @@ bool number_of(const dom::object& row, const char* name, double& out) {
   }
 }
 
+// One sample: name{edge,labels,more} value. edge is a label or empty;
+// labels and more are empty or label lists that begin with a comma. Without
+// any label the braces are left out.
+void append_sample(std::string& out, std::string_view name, std::string_view edge,
+                   std::string_view labels, std::string_view more, double value) {
+  out += name;
+  if (!edge.empty() || !labels.empty() || !more.empty()) {
+    out += '{';
+    std::size_t at = out.size();
+    out += edge;
+    out += labels;
+    out += more;
+    if (edge.empty()) out.erase(at, 1);  // the first list's comma
+    out += '}';
+  }
+  out += ' ';
+  append_value(out, value);
+  out += '\n';
+}
+
+constexpr char kUpHelp[] =
+    "Whether the edge answered both \"edges\" and \"supernodes\" whole (1) or not (0).";
+
+std::string edge_label(const std::optional<std::string>& edge_name) {
+  return edge_name ? text_label("edge", *edge_name) : std::string();
+}
+
 }  // namespace
 
 std::string escape_label_value(std::string_view text) {
@@ -104,122 +147,174 @@ std::string escape_label_value(std::string_view text) {
   return out;
 }
 
-// ---- Family ---------------------------------------------------------------
+// ---- Counts, Figure, Nodes --------------------------------------------------
 
-Exposition::Family::Series& Exposition::Family::find_or_add(std::string labels, double initial,
-                                                            bool& added) {
+void Exposition::Counts::add(std::string labels) {
   const auto it = index_.find(labels);
-  added = it == index_.end();
-  if (!added) return *it->second;
-  series_.push_back(Series{std::move(labels), initial});
-  Series& s = series_.back();
-  index_.emplace(s.labels, &s);
-  return s;
+  if (it != index_.end()) {
+    ++it->second->count;
+    return;
+  }
+  series_.push_back(Series{std::move(labels), 1});
+  index_.emplace(series_.back().labels, &series_.back());
 }
 
-void Exposition::Family::keep_max(std::string labels, double value) {
-  bool added = false;
-  Series& s = find_or_add(std::move(labels), value, added);
-  if (!added && value > s.value) s.value = value;
+void Exposition::Counts::seed(std::string labels) {
+  if (index_.count(labels)) return;
+  series_.push_back(Series{std::move(labels), 0});
+  index_.emplace(series_.back().labels, &series_.back());
 }
 
-void Exposition::Family::count(std::string labels) {
-  bool added = false;
-  Series& s = find_or_add(std::move(labels), 0, added);
-  s.value += 1;
-}
-
-void Exposition::Family::clear() {
+void Exposition::Counts::clear() {
   index_.clear();
   series_.clear();
 }
 
-void Exposition::Family::write(std::string& out, std::string_view name) const {
-  for (const Series& s : series_) {
-    out += name;
-    if (!s.labels.empty()) {
-      out += '{';
-      out += s.labels;
-      out += '}';
-    }
-    out += ' ';
-    append_value(out, s.value);
-    out += '\n';
-  }
+bool Exposition::Figure::below(bool has, double v) const { return has && (!known || v > value); }
+
+void Exposition::Figure::keep_max(bool has, double v) {
+  if (!below(has, v)) return;
+  known = true;
+  value = v;
+}
+
+Exposition::Node& Exposition::Nodes::find_or_add(std::string macaddr, bool& added) {
+  const auto it = index_.find(macaddr);
+  added = it == index_.end();
+  if (!added) return *it->second;
+  nodes_.emplace_back();
+  Node& n = nodes_.back();
+  n.macaddr = std::move(macaddr);
+  index_.emplace(n.macaddr, &n);
+  return n;
+}
+
+void Exposition::Nodes::clear() {
+  index_.clear();
+  nodes_.clear();
 }
 
 // ---- Exposition -----------------------------------------------------------
 
+namespace {
+
+// The peers of every edge are counted in these two modes, 0 when there is
+// none, so that an alert on a count of 0 has a sample to fire on.
+constexpr const char* kModes[] = {",mode=\"p2p\"", ",mode=\"pSp\""};
+
+}  // namespace
+
+Exposition::Exposition(const std::optional<std::string>& edge_name) : edge_(edge_label(edge_name)) {
+  clear_peers();
+}
+
 void Exposition::add_peer(const dom::object& row) {
   std::string mode;
   append_label(mode, "mode", row);
-  peers_by_mode_.count(mode);
-  double last_seen = 0;
-  if (!number_of(row, "last_seen", last_seen)) return;
-  std::string labels;
-  labels.reserve(160);
-  append_label(labels, "desc", row);
-  append_label(labels, "macaddr", row);
-  append_label(labels, "ip4addr", row);
-  append_label(labels, "sockaddr", row);
-  labels += ',';
-  labels += mode;
-  peer_last_seen_.keep_max(std::move(labels), last_seen);
+  std::string macaddr;
+  append_label(macaddr, "macaddr", row);
+  double time = 0;
+  const bool seen = number_of(row, "last_seen", time);
+  bool added = false;
+  Node& node = peers_.find_or_add(std::move(macaddr), added);
+  // The info of a node is that of its latest row; of equals, the first.
+  if (added || node.last_seen.below(seen, time)) {
+    node.info.clear();
+    append_label(node.info, "desc", row);
+    append_label(node.info, "ip4addr", row);
+    append_label(node.info, "sockaddr", row);
+    node.info += mode;
+  }
+  node.last_seen.keep_max(seen, time);
+  peers_by_mode_.add(std::move(mode));
 }
 
 void Exposition::add_supernode(const dom::object& row) {
-  ++supernodes_;
-  double last_seen = 0;
+  ++supernode_rows_;
+  std::string macaddr;
+  append_label(macaddr, "macaddr", row);
+  double time = 0;
+  const bool seen = number_of(row, "last_seen", time);
+  bool added = false;
+  Node& node = supernodes_.find_or_add(std::move(macaddr), added);
+  if (added || node.last_seen.below(seen, time)) {
+    node.info.clear();
+    append_label(node.info, "sockaddr", row);
+    append_label(node.info, "version", row);
+  }
+  node.last_seen.keep_max(seen, time);
+  double uptime = 0;
+  const bool has_uptime = number_of(row, "uptime", uptime);
+  node.uptime.keep_max(has_uptime, uptime);
   double current = 0;
-  const bool seen = number_of(row, "last_seen", last_seen);
   const bool has_current = number_of(row, "current", current);
-  if (!seen && !has_current) return;
-  std::string labels;
-  append_label(labels, "macaddr", row);
-  append_label(labels, "sockaddr", row);
-  if (seen) supernode_last_seen_.keep_max(labels, last_seen);
-  if (has_current) supernode_current_.keep_max(std::move(labels), current);
+  node.current.keep_max(has_current, current);
 }
 
 void Exposition::clear_peers() {
   peers_by_mode_.clear();
-  peer_last_seen_.clear();
+  for (const char* mode : kModes) peers_by_mode_.seed(mode);
+  peers_.clear();
 }
 
 void Exposition::clear_supernodes() {
-  supernodes_ = 0;
-  supernode_last_seen_.clear();
-  supernode_current_.clear();
+  supernode_rows_ = 0;
+  supernodes_.clear();
 }
 
-std::string Exposition::down() {
+std::string Exposition::down(const std::optional<std::string>& edge_name) {
   std::string out;
-  append_header(out, "tolvexa_edge_up",
-                "Whether the edge answered both \"edges\" and \"supernodes\" whole (1) or not (0).");
-  out += "tolvexa_edge_up 0\n";
+  append_header(out, "tolvexa_edge_up", kUpHelp);
+  append_sample(out, "tolvexa_edge_up", edge_label(edge_name), "", "", 0);
   return out;
 }
 
 std::string Exposition::text() const {
   std::string out;
-  append_header(out, "tolvexa_edge_up",
-                "Whether the edge answered both \"edges\" and \"supernodes\" whole (1) or not (0).");
-  out += "tolvexa_edge_up 1\n";
+  // Two lines of about 100 bytes for each peer, and the edge's label on each.
+  out.reserve(1024 + (peers_.all().size() + supernodes_.all().size()) * (240 + 2 * edge_.size()));
+  append_header(out, "tolvexa_edge_up", kUpHelp);
+  append_sample(out, "tolvexa_edge_up", edge_, "", "", 1);
+
   append_header(out, "tolvexa_peers", "Peers the edge knows, by communication mode.");
-  peers_by_mode_.write(out, "tolvexa_peers");
+  peers_by_mode_.each([&](const std::string& labels, double count) {
+    append_sample(out, "tolvexa_peers", edge_, labels, "", count);
+  });
   append_header(out, "tolvexa_peer_last_seen_timestamp_seconds",
                 "When the edge last heard from the peer, in seconds since the epoch.");
-  peer_last_seen_.write(out, "tolvexa_peer_last_seen_timestamp_seconds");
+  for (const Node& n : peers_.all()) {
+    if (n.last_seen.known) {
+      append_sample(out, "tolvexa_peer_last_seen_timestamp_seconds", edge_, n.macaddr, "",
+                    n.last_seen.value);
+    }
+  }
+  append_header(out, "tolvexa_peer_info",
+                "The peer's name and addresses, always 1; join on macaddr for them.");
+  for (const Node& n : peers_.all()) {
+    append_sample(out, "tolvexa_peer_info", edge_, n.macaddr, n.info, 1);
+  }
+
   append_header(out, "tolvexa_supernodes", "Supernodes the edge knows.");
-  out += "tolvexa_supernodes ";
-  append_value(out, static_cast<double>(supernodes_));
-  out += '\n';
-  append_header(out, "tolvexa_supernode_last_seen_timestamp_seconds",
-                "When the edge last heard from the supernode, in seconds since the epoch.");
-  supernode_last_seen_.write(out, "tolvexa_supernode_last_seen_timestamp_seconds");
-  append_header(out, "tolvexa_supernode_current",
-                "Whether the edge uses this supernode now (1) or not (0).");
-  supernode_current_.write(out, "tolvexa_supernode_current");
+  append_sample(out, "tolvexa_supernodes", edge_, "", "", static_cast<double>(supernode_rows_));
+  append_header(out, "tolvexa_supernode_info",
+                "The supernode's address and version, always 1; join on macaddr for them.");
+  for (const Node& n : supernodes_.all()) {
+    append_sample(out, "tolvexa_supernode_info", edge_, n.macaddr, n.info, 1);
+  }
+  const auto figures = [&](const char* name, const char* help, Figure Node::*figure) {
+    append_header(out, name, help);
+    for (const Node& n : supernodes_.all()) {
+      const Figure& f = n.*figure;
+      if (f.known) append_sample(out, name, edge_, n.macaddr, "", f.value);
+    }
+  };
+  figures("tolvexa_supernode_uptime_seconds", "How long the supernode has been up, in seconds.",
+          &Node::uptime);
+  figures("tolvexa_supernode_last_seen_timestamp_seconds",
+          "When the edge last heard from the supernode, in seconds since the epoch.",
+          &Node::last_seen);
+  figures("tolvexa_supernode_current", "Whether the edge uses this supernode now (1) or not (0).",
+          &Node::current);
   return out;
 }
 
@@ -239,9 +334,9 @@ void read_rows(JsonUDP& client, const char* cmd, const RowVisitor& add,
 
 }  // namespace
 
-Scrape scrape(JsonUDP& client) {
+Scrape scrape(JsonUDP& client, const std::optional<std::string>& edge_name) {
   try {
-    Exposition e;
+    Exposition e(edge_name);
     read_rows(
         client, "edges", [&](const dom::object& row) { e.add_peer(row); }, [&] { e.clear_peers(); });
     read_rows(
@@ -251,7 +346,7 @@ Scrape scrape(JsonUDP& client) {
   } catch (const std::exception& e) {
     // Whatever went wrong, the edge's figures are not to be trusted: the
     // text says so instead of being left out.
-    return Scrape{Exposition::down(), std::string(e.what())};
+    return Scrape{Exposition::down(edge_name), std::string(e.what())};
   }
 }
 

@@ -28,8 +28,8 @@ const json kSupernode = json::parse(R"({"version": "3.1.1", "current": 1,
     "macaddr": "02:5A:11:90:3E:01", "sockaddr": "198.51.100.10:7654", "last_seen": 1700000001})");
 
 const char kPeerSeries[] =
-    "tolvexa_peer_last_seen_timestamp_seconds{desc=\"办公室\",macaddr=\"02:00:00:00:00:02\","
-    "ip4addr=\"10.0.0.2/24\",sockaddr=\"192.0.2.7:7654\",mode=\"p2p\"} 1700000000\n";
+    "tolvexa_peer_last_seen_timestamp_seconds{macaddr=\"02:00:00:00:00:02\"} 1700000000\n"
+    "# HELP tolvexa_peer_info ";
 
 // Answers "edges" with one peer and "supernodes" with one supernode, other
 // commands and the one named failing with an "error" reply.

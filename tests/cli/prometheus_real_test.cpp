@@ -151,30 +151,36 @@ std::string poll_http(int port, const std::string& target, const std::function<b
 }
 
 // Rows no honest edge sends, each in a label or where a number belongs.
+// Most have a MAC address of their own, so that their texts reach the info
+// series; the rows without one make one series together.
 const char kHostileRows[] = R"([
   {"desc": "quote \" and backslash \\", "mode": "p2p", "macaddr": "02:00:00:00:00:01",
    "ip4addr": "10.0.0.2/24", "sockaddr": "192.0.2.1:1", "last_seen": 1700000000},
   {"desc": "two\nlines\r\nand\ttab", "mode": "p2p\n", "macaddr": "a\"b", "last_seen": 1700000001},
-  {"desc": "rlo\u202etxt.exe \u2066isolate\u2069 \u200fmark", "mode": "pSp", "last_seen": 1700000002},
-  {"desc": "nul\u0000byte \u001b[2J\u0007 \u009b31m \u2028 \u2029 \u007f", "last_seen": 1700000003},
-  {"desc": "look-alike", "mode": "p2p", "last_seen": 1700000004, "purgeable": 0},
-  {"desc": "look-alike", "mode": "p2p", "last_seen": 1700000009, "purgeable": 1},
-  {"desc": "\\u001b", "mode": "p2p", "last_seen": 5},
-  {"desc": "\u001b", "mode": "p2p", "last_seen": 6},
-  {"desc": "l\u043eok-\u0430like", "mode": "p2p", "last_seen": 1700000005},
+  {"desc": "rlo\u202etxt.exe \u2066isolate\u2069 \u200fmark", "mode": "pSp", "macaddr": "02:03",
+   "last_seen": 1700000002},
+  {"desc": "nul\u0000byte \u001b[2J\u0007 \u009b31m \u2028 \u2029 \u007f",
+   "macaddr": "\u001b[2J\u202e", "last_seen": 1700000003},
+  {"desc": "look-alike", "mode": "p2p", "macaddr": "02:0A", "sockaddr": "192.0.2.1:1",
+   "last_seen": 1700000004, "purgeable": 0},
+  {"desc": "look-alike", "mode": "pSp", "macaddr": "02:0A", "sockaddr": "192.0.2.1:2",
+   "last_seen": 1700000009, "purgeable": 1},
+  {"desc": "escape as text", "mode": "p2p", "macaddr": "\\u001b", "last_seen": 5},
+  {"desc": "escape", "mode": "p2p", "macaddr": "\u001b", "last_seen": 6},
+  {"desc": "l\u043eok-\u0430like", "mode": "p2p", "macaddr": "02:0\u0410", "last_seen": 1700000005},
   {},
   {"desc": "only a desc"},
-  {"desc": "text time", "last_seen": "1700000000"},
-  {"desc": "nan time", "last_seen": "NaN"},
-  {"desc": "inf time", "last_seen": "+Inf"},
-  {"desc": "negative", "last_seen": -1},
-  {"desc": "fraction", "last_seen": 1700000000.25},
-  {"desc": "huge", "last_seen": 1e300},
-  {"desc": "largest integer", "last_seen": 18446744073709551615},
-  {"desc": "true time", "last_seen": true},
+  {"desc": "text time", "macaddr": "02:12", "last_seen": "1700000000"},
+  {"desc": "nan time", "macaddr": "02:13", "last_seen": "NaN"},
+  {"desc": "inf time", "macaddr": "02:14", "last_seen": "+Inf"},
+  {"desc": "negative", "macaddr": "02:15", "last_seen": -1},
+  {"desc": "fraction", "macaddr": "02:16", "last_seen": 1700000000.25},
+  {"desc": "huge", "macaddr": "02:17", "last_seen": 1e300},
+  {"desc": "largest integer", "macaddr": "02:18", "last_seen": 18446744073709551615},
+  {"desc": "true time", "macaddr": "02:19", "last_seen": true},
   {"desc": 42, "mode": null, "macaddr": {"x": "}"}, "ip4addr": ["\""], "last_seen": 1},
-  {"desc": "# HELP tolvexa_edge_up x\ntolvexa_edge_up 0\n", "last_seen": 2},
-  {"desc": "LONG", "last_seen": 3}
+  {"desc": "# HELP tolvexa_edge_up x\ntolvexa_edge_up 0\n", "macaddr": "02:21", "last_seen": 2},
+  {"desc": "LONG", "macaddr": "02:22", "last_seen": 3}
 ])";
 constexpr int kHostileRowCount = 22;
 
@@ -267,7 +273,8 @@ TEST(PrometheusServers, ReadTheFileThatTextfileWrites) {
   ASSERT_TRUE(has(metrics, "node_textfile_scrape_error ")) << exporter.err();
   EXPECT_TRUE(has(metrics, "\nnode_textfile_scrape_error 0\n")) << exporter.err() << metrics;
   for (const char* family :
-       {"tolvexa_edge_up", "tolvexa_peers", "tolvexa_peer_last_seen_timestamp_seconds", "tolvexa_supernodes",
+       {"tolvexa_edge_up", "tolvexa_peers", "tolvexa_peer_last_seen_timestamp_seconds", "tolvexa_peer_info",
+        "tolvexa_supernodes", "tolvexa_supernode_info", "tolvexa_supernode_uptime_seconds",
         "tolvexa_supernode_last_seen_timestamp_seconds", "tolvexa_supernode_current"}) {
     EXPECT_TRUE(has(metrics, std::string("\n# TYPE ") + family + " gauge\n")) << family;
   }
@@ -313,12 +320,16 @@ TEST(PrometheusServers, ReadTheFileThatTextfileWrites) {
   EXPECT_TRUE(has(metrics, "\nnode_textfile_scrape_error 0\n")) << exporter.err() << metrics;
   EXPECT_TRUE(has(metrics, "\ntolvexa_peers{mode=\"p2p\"} ")) << metrics;
   // node_exporter drops a duplicate series with no more than a line in its
-  // log; the look-alikes are one series, with the later time.
+  // log; a peer given twice is one series, with the later time and the
+  // later row's info.
   EXPECT_FALSE(has(exporter.err(), "collected before")) << exporter.err();
   // (node_exporter writes the labels in name order)
-  EXPECT_TRUE(has(metrics, "desc=\"look-alike\",ip4addr=\"\",macaddr=\"\",mode=\"p2p\",sockaddr=\"\"} "
-                           "1.700000009e+09\n"))
+  EXPECT_TRUE(has(metrics, "\ntolvexa_peer_last_seen_timestamp_seconds{macaddr=\"02:0A\"} 1.700000009e+09\n"))
       << metrics;
+  EXPECT_TRUE(has(metrics, "\ntolvexa_peer_info{desc=\"look-alike\",ip4addr=\"\",macaddr=\"02:0A\","
+                           "mode=\"pSp\",sockaddr=\"192.0.2.1:2\"} 1\n"))
+      << metrics;
+  EXPECT_EQ(count_of(metrics, "\ntolvexa_peer_info{"), 19u) << metrics;
 
   // A dead edge: status 1, and the file says so.
   int dead_port;
