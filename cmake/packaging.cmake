@@ -43,10 +43,13 @@ if(NOT WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/docs/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${PROJECT_BINARY_DIR}/changelog
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # The systemd service and timer that keep a metrics file for node_exporter,
-  # as examples to copy: not installed as units, so nothing is enabled.
+  # The systemd services and timers that keep a metrics file for
+  # node_exporter (one edge, or one per instance of the templates), as
+  # examples to copy: not installed as units, so nothing is enabled.
   install(FILES ${PROJECT_SOURCE_DIR}/contrib/systemd/tolvexa-prometheus.service
                 ${PROJECT_SOURCE_DIR}/contrib/systemd/tolvexa-prometheus.timer
+                ${PROJECT_SOURCE_DIR}/contrib/systemd/tolvexa-prometheus@.service
+                ${PROJECT_SOURCE_DIR}/contrib/systemd/tolvexa-prometheus@.timer
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 

@@ -29,7 +29,7 @@ const char kDescription[] = "Query the running local quorin edge";
 // ---- options ---------------------------------------------------------------
 
 // Identifiers of the long options without a letter (past every char).
-enum LongOnly { kRaw = 1000, kOrderby, kRead, kWrite, kSub, kVersion, kPrometheus, kTextfile };
+enum LongOnly { kRaw = 1000, kOrderby, kRead, kWrite, kSub, kVersion, kPrometheus, kTextfile, kEdgeName };
 
 struct OptionDef {
   const char* name;
@@ -52,13 +52,15 @@ const OptionDef kOptions[] = {
     {"sub", kSub, nullptr, "Make a subscribe request"},
     {"prometheus", kPrometheus, nullptr, "Print the edge's figures as Prometheus metrics (no cmd)"},
     {"textfile", kTextfile, "FILE", "Write them to FILE atomically (implies --prometheus)"},
+    {"edge-name", kEdgeName, "NAME", "Add the label edge=\"NAME\" to every metric"},
 };
 
 const char kUsage[] =
     "usage: tolvexa-query [-h] [--version] [-t PORT] [-k KEY] [-d] [--raw]\n"
     "                     [--orderby MEMBER] [--read | --write | --sub]\n"
     "                     cmd [args ...]\n"
-    "       tolvexa-query [-t PORT] [-k KEY] [-d] (--prometheus | --textfile FILE)\n";
+    "       tolvexa-query [-t PORT] [-k KEY] [-d] [--edge-name NAME]\n"
+    "                     (--prometheus | --textfile FILE)\n";
 
 class UsageError : public Failure {
  public:
@@ -237,6 +239,7 @@ Args parse_args(int argc, char** argv) {
         args.prometheus = true;
         args.textfile = std::string(optarg);
         break;
+      case kEdgeName: args.edge_name = std::string(optarg); break;
       default: {
         const char* word = optind > 0 ? argv_copy[optind - 1] : nullptr;
         if (word && is_bare_t(word)) throw UsageError(bare_t_message(word));  // "--t" last
@@ -250,6 +253,7 @@ Args parse_args(int argc, char** argv) {
   if (args.prometheus) {
     check_prometheus_alone(args, optind < argc ? argv_copy[optind] : nullptr);
   } else {
+    if (args.edge_name) throw UsageError("option --edge-name needs --prometheus or --textfile");
     if (optind >= argc) throw UsageError("the following arguments are required: cmd");
     args.cmd = argv_copy[optind];
     // The edge would take a request with an empty command for one.
@@ -443,7 +447,7 @@ void write_textfile(const std::string& path, const std::string& text) {
 // failed (they then say tolvexa_edge_up 0); the failure's message goes to
 // stderr, a timeout's too, since stdout may be the metrics.
 int run_prometheus(JsonUDP& client, const Args& args) {
-  const prometheus::Scrape scrape = prometheus::scrape(client);
+  const prometheus::Scrape scrape = prometheus::scrape(client, args.edge_name);
   // First, so that a file that cannot be written does not hide it.
   if (scrape.failure) std::fprintf(stderr, "%s\n", scrape.failure->c_str());
   if (args.textfile) {

@@ -31,6 +31,8 @@ struct Args {
   // command; --textfile FILE writes them to FILE (and implies it).
   bool prometheus = false;
   std::optional<std::string> textfile;
+  // --edge-name: the value of the edge="..." label on every metric.
+  std::optional<std::string> edge_name;
   std::string cmd;
   std::vector<std::string> args;
   // Takes each subscription event's output text as it arrives; the front

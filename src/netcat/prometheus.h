@@ -41,6 +41,12 @@ class Exposition {
   // With an edge name, every sample carries edge="NAME" first, so that the
   // files of several edges on one machine never give the same series.
   explicit Exposition(const std::optional<std::string>& edge_name = std::nullopt);
+  // A copy's indexes would view the labels of the original; a move keeps
+  // every series where it is.
+  Exposition(const Exposition&) = delete;
+  Exposition& operator=(const Exposition&) = delete;
+  Exposition(Exposition&&) = default;
+  Exposition& operator=(Exposition&&) = default;
 
   // One row of "edges", as a RowVisitor receives it. A member the row
   // lacks gives an empty label; a "last_seen" that is no JSON number gives

@@ -60,6 +60,15 @@ cases=(
   'tolvexa-query --textfile x.prom |'
   'tolvexa-query --textfile x.prom -t 1 |'
   'tolvexa-query --t |'"$commands"
+  # --edge-name: a free name, for the metrics alone
+  'tolvexa-query --e|--edge-name'
+  'tolvexa-query --edge-name |'
+  'tolvexa-query --edge-name office |'
+  'tolvexa-query --edge-name office --p|--prometheus'
+  'tolvexa-query --ed=office --te|--textfile'
+  'tolvexa-query --prometheus --e|--edge-name'
+  'tolvexa-query --textfile x.prom --edge-name office -t 1 |'
+  'tolvexa-query edges --e|'
 )
 
 # Splits a line into the words bash gives a completion function, for lines

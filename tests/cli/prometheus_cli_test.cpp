@@ -113,6 +113,10 @@ TEST_P(QueryPrometheusDown, SaysTheEdgeIsDown) {
   EXPECT_EQ(printed.out, down);  // a timeout's message too goes to stderr
   EXPECT_EQ(written.out, "");
   EXPECT_EQ(content_of(path), down);
+  // The edge's name labels it.
+  const auto named = query(edge, {"--prometheus", "--edge-name", "office"});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_TRUE(has(named.out, "\ntolvexa_edge_up{edge=\"office\"} 0\n")) << named.out;
   std::remove(path.c_str());
 }
 
@@ -134,7 +138,9 @@ TEST(QueryPrometheus, HelpShowsBothOptions) {
   for (const char* text : {"(--prometheus | --textfile FILE)",
                            "\n  --prometheus          Print the edge's figures as Prometheus metrics",
                            "\n  --textfile FILE       Write them to FILE atomically (implies "
-                           "--prometheus)\n"}) {
+                           "--prometheus)\n",
+                           "[--edge-name NAME]",
+                           "\n  --edge-name NAME      Add the label edge=\"NAME\" to every metric\n"}) {
     EXPECT_TRUE(has(o.out, text)) << text << "\n" << o.out;
   }
 }
@@ -214,6 +220,13 @@ const SpellingCase kSpellingCases[] = {
     {"orderby_beside_prometheus", {"--prometheus", "--orderby", "desc"}, 2,
      "option --orderby not allowed with --prometheus"},
     {"textfile_needs_a_value", {"--textfile"}, 2, "option --textfile needs a value"},
+    {"edge_name_labels_every_sample", {"--prometheus", "--edge-name", "office"}, 0,
+     "\ntolvexa_peers{edge=\"office\",mode=\"p2p\"} 1\ntolvexa_peers{edge=\"office\",mode=\"pSp\"} 0\n"},
+    {"e_is_edge_name", {"--e=a\"b", "--p"}, 0, "tolvexa_supernodes{edge=\"a\\\"b\"} 1"},
+    {"edge_name_needs_the_metrics", {"--edge-name", "office", "edges"}, 2,
+     "option --edge-name needs --prometheus or --textfile"},
+    {"edge_name_needs_a_value", {"--prometheus", "--edge-name"}, 2,
+     "option --edge-name needs a value"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QueryPrometheusSpelling, ::testing::ValuesIn(kSpellingCases),

@@ -6,15 +6,19 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -345,6 +349,180 @@ TEST(PrometheusServers, ReadTheFileThatTextfileWrites) {
       exporter_port, "/metrics", [](const std::string& m) { return has(m, "\ntolvexa_edge_up 0\n"); }, 20000);
   EXPECT_TRUE(has(metrics, "\nnode_textfile_scrape_error 0\n")) << metrics;
   EXPECT_FALSE(has(metrics, "tolvexa_peer_last_seen_timestamp_seconds{")) << metrics;
+}
+
+// ---- several edges through the systemd template ----------------------------
+
+// One run of tolvexa-prometheus@INSTANCE.service as systemd would make it,
+// in a test folder: the unit's EnvironmentFile= read from etc/ (its
+// variables, and nothing else, in the environment: TOLVEXA_KEY unset
+// unless the file sets it), its ExecStart= with %i and ${NAME} filled in,
+// and the installed paths of the program and the textfile folder replaced
+// by the ones under test. The unit's command line holds no quotes.
+testing_support::Outcome run_template_unit(const std::string& instance, const std::string& etc,
+                                           const std::string& textfiles) {
+  const std::string unit = content_of(TOLVEXA_SOURCE_DIR "/contrib/systemd/tolvexa-prometheus@.service");
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const auto setting = [&](const std::string& key) {
+    const std::size_t at = unit.find("\n" + key + "=");
+    if (at == std::string::npos) throw std::runtime_error("the unit has no " + key);
+    const std::size_t begin = at + key.size() + 2;
+    return replaced(unit.substr(begin, unit.find('\n', begin) - begin), "%i", instance);
+  };
+  std::map<std::string, std::string> environment;
+  std::istringstream lines(content_of(replaced(setting("EnvironmentFile"), "/etc/default", etc)));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find('=');
+    if (!line.empty() && line[0] != '#' && equals != std::string::npos) {
+      environment[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+  }
+  std::vector<std::string> words;
+  std::istringstream command(setting("ExecStart"));
+  for (std::string word; command >> word;) {
+    if (word.size() > 3 && word.compare(0, 2, "${") == 0 && word.back() == '}') {
+      word = environment[word.substr(2, word.size() - 3)];
+    }
+    words.push_back(replaced(word, "/var/lib/prometheus/node-exporter", textfiles));
+  }
+  EXPECT_EQ(words.at(0), "/usr/bin/tolvexa-query");
+  if (environment.count("TOLVEXA_KEY")) {
+    ::setenv("TOLVEXA_KEY", environment["TOLVEXA_KEY"].c_str(), 1);
+  } else {
+    ::unsetenv("TOLVEXA_KEY");
+  }
+  auto o = testing_support::run(kQuery, std::vector<std::string>(words.begin() + 1, words.end()), 30000);
+  ::setenv("TOLVEXA_KEY", "", 1);  // as ctest runs the tests
+  return o;
+}
+
+// The result of an instant query as (labels as JSON, value) pairs, sorted;
+// empty while Prometheus has none or answers with an error.
+std::vector<std::pair<std::string, std::string>> query_result(const std::string& body) {
+  std::vector<std::pair<std::string, std::string>> out;
+  try {
+    const json answer = json::parse(body);
+    for (const json& r : answer.at("data").at("result")) {
+      out.emplace_back(r.at("metric").dump(), r.at("value").at(1).get<std::string>());
+    }
+  } catch (const json::exception&) {
+    out.clear();
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Percent-encodes a PromQL query for a URL.
+std::string url_encoded(const std::string& text) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Three edges on one machine, each written by an instance of the template
+// unit into one node_exporter's folder: one with a management password
+// that the unit takes from its environment file, one with no peers. The
+// exporter serves them side by side; Prometheus sums each edge apart, the
+// modes without peers count 0, and the README's queries work.
+TEST(PrometheusServers, SeveralEdgesThroughTheTemplateUnit) {
+  TempDir dir;
+  const std::string etc = dir.path() + "/etc";
+  const std::string textfiles = dir.path() + "/textfile";
+  fs::create_directory(etc);
+  fs::create_directory(textfiles);
+  RunningSim office({});                                        // 8 p2p, 4 pSp
+  RunningSim lab({"--peers", "30", "--key", "s3cret"});         // 24 p2p, 6 pSp
+  RunningSim empty({"--peers", "0"});
+  write_file(etc + "/tolvexa-prometheus-office",
+             "TOLVEXA_MGMTPORT=" + std::to_string(office.port()) + "\n");
+  write_file(etc + "/tolvexa-prometheus-lab",
+             "# the lab's edge\nTOLVEXA_MGMTPORT=" + std::to_string(lab.port()) + "\nTOLVEXA_KEY=s3cret\n");
+  write_file(etc + "/tolvexa-prometheus-empty",
+             "TOLVEXA_MGMTPORT=" + std::to_string(empty.port()) + "\n");
+  for (const char* instance : {"office", "lab", "empty"}) {
+    const auto o = run_template_unit(instance, etc, textfiles);
+    ASSERT_EQ(o.status, 0) << instance << ": " << o.err;
+    const std::string text = content_of(textfiles + "/tolvexa-" + instance + ".prom");
+    EXPECT_TRUE(has(text, std::string("\ntolvexa_edge_up{edge=\"") + instance + "\"} 1\n")) << text;
+    EXPECT_EQ(promtool_check(text), "") << instance;
+  }
+  // Without the key in its file the lab's edge refuses the unit.
+  write_file(etc + "/tolvexa-prometheus-lab", "TOLVEXA_MGMTPORT=" + std::to_string(lab.port()) + "\n");
+  const auto refused = run_template_unit("lab", etc, dir.path());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(has(refused.err, "Error: badauth")) << refused.err;
+  EXPECT_TRUE(has(content_of(dir.path() + "/tolvexa-lab.prom"), "\ntolvexa_edge_up{edge=\"lab\"} 0\n"));
+
+  const int exporter_port = free_tcp_port();
+  Child exporter(TOLVEXA_NODE_EXPORTER,
+                 {"--collector.disable-defaults", "--collector.textfile",
+                  "--collector.textfile.directory=" + textfiles,
+                  "--web.listen-address=127.0.0.1:" + std::to_string(exporter_port)});
+  const std::string metrics = poll_http(
+      exporter_port, "/metrics", [](const std::string& m) { return has(m, "node_textfile_scrape_error "); },
+      20000);
+  EXPECT_TRUE(has(metrics, "\nnode_textfile_scrape_error 0\n")) << exporter.err() << metrics;
+  EXPECT_EQ(promtool_check(metrics), "");
+
+  const int server_port = free_tcp_port();
+  const std::string config = dir.path() + "/prometheus.yml";
+  write_file(config,
+             "global:\n"
+             "  scrape_interval: 1s\n"
+             "  scrape_timeout: 1s\n"
+             "  evaluation_interval: 1s\n"
+             "scrape_configs:\n"
+             "  - job_name: node\n"
+             "    static_configs:\n"
+             "      - targets: ['127.0.0.1:" + std::to_string(exporter_port) + "']\n");
+  Child server(TOLVEXA_PROMETHEUS,
+               {"--config.file=" + config, "--storage.tsdb.path=" + dir.path() + "/data",
+                "--web.listen-address=127.0.0.1:" + std::to_string(server_port)});
+  using Result = std::vector<std::pair<std::string, std::string>>;
+  const auto ask = [&](const std::string& promql) {
+    return query_result(poll_http(
+        server_port, "/api/v1/query?query=" + url_encoded(promql),
+        [](const std::string& b) { return !query_result(b).empty(); }, 60000));
+  };
+  EXPECT_EQ(ask("sum by (edge) (tolvexa_peers)"),
+            (Result{{R"({"edge":"empty"})", "0"}, {R"({"edge":"lab"})", "30"}, {R"({"edge":"office"})", "12"}}))
+      << server.err();
+  EXPECT_EQ(ask("sum by (edge, mode) (tolvexa_peers)"),
+            (Result{{R"({"edge":"empty","mode":"p2p"})", "0"},
+                    {R"({"edge":"empty","mode":"pSp"})", "0"},
+                    {R"({"edge":"lab","mode":"p2p"})", "24"},
+                    {R"({"edge":"lab","mode":"pSp"})", "6"},
+                    {R"({"edge":"office","mode":"p2p"})", "8"},
+                    {R"({"edge":"office","mode":"pSp"})", "4"}}));
+  EXPECT_EQ(ask("count by (edge) (tolvexa_peers == 0)"), (Result{{R"({"edge":"empty"})", "2"}}));
+  // The README's join: each peer's age with its name.
+  const Result joined = ask(
+      "(time() - tolvexa_peer_last_seen_timestamp_seconds)"
+      " * on(instance, edge, macaddr) group_left(desc) tolvexa_peer_info");
+  std::string labels;
+  for (const auto& r : joined) labels += r.first + "\n";
+  EXPECT_EQ(joined.size(), 42u) << labels;
+  EXPECT_EQ(count_of(labels, R"("desc":")"), 42u) << labels;
+  EXPECT_TRUE(has(labels, R"("desc":"王伟的笔记本","edge":"office")")) << labels;
+  // The README's alert on a file the timer no longer rewrites finds the
+  // three files, none of them stale yet.
+  EXPECT_EQ(ask("count(time() - node_textfile_mtime_seconds{file=~\".*tolvexa.*\"} < 60)"),
+            (Result{{"{}", "3"}}));
+  EXPECT_FALSE(has(exporter.err(), "collected before")) << exporter.err();
 }
 
 // A reader polling the file while it is rewritten from a 20,000-peer
