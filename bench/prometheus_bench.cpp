@@ -1,5 +1,7 @@
-// The cost of `tolvexa-query --prometheus` against `tolvexa-query --raw
-// edges` on the same answer, side by side in one run. ReplayEdge replays
+// The cost of `tolvexa-query --prometheus` (without and with an edge's
+// name on every sample) against `tolvexa-query --raw edges` on the same
+// answer, side by side in one run; with an older build's tool as well when
+// TOLVEXA_BASELINE_QUERY names it (scripts/bench --baseline REV). ReplayEdge replays
 // one recording of the simulator's "edges" answer as fast as the socket
 // takes it, and a two-row "supernodes" answer for --prometheus's second
 // request. The figures are medians of interleaved runs, and the ratio is
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +35,7 @@ struct Method {
   std::vector<std::string> args;
   std::function<long(const std::string&)> rows_in;
   std::vector<double> ms;
+  std::string program = TOLVEXA_QUERY;
 };
 
 long raw_rows(const std::string& out) {
@@ -74,7 +78,7 @@ struct Run {
 
 Run timed_run(const Method& m) {
   const auto start = Clock::now();
-  testing_support::Child child(TOLVEXA_QUERY, m.args);
+  testing_support::Child child(m.program, m.args);
   child.wait(-1);
   Run r;
   r.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -93,12 +97,25 @@ double median(std::vector<double> v) {
 
 int main() {
   testing_support::RunningSim sim({"--peers", std::to_string(kPeers)});
-  bench::ReplayEdge edge(bench::record_answer(sim.port()), {{"supernodes", supernodes_answer()}});
+  // A recording made while the machine is busy can miss datagrams: it must
+  // hold every row (and begin and end) to be replayed.
+  std::vector<std::string> answer;
+  for (int i = 0; i < 5 && answer.size() != kPeers + 2; ++i) answer = bench::record_answer(sim.port());
+  if (answer.size() != kPeers + 2) {
+    std::printf("the recording of the simulator's answer lost rows five times\n");
+    return 1;
+  }
+  bench::ReplayEdge edge(answer, {{"supernodes", supernodes_answer()}});
   const std::string port = std::to_string(edge.port());
   std::vector<Method> methods = {
       {"tolvexa-query --raw edges", {"-t", port, "--raw", "edges"}, raw_rows, {}},
       {"tolvexa-query --prometheus", {"-t", port, "--prometheus"}, metric_rows, {}},
+      {"  --edge-name office", {"-t", port, "--prometheus", "--edge-name", "office"}, metric_rows, {}},
   };
+  const char* const baseline = std::getenv("TOLVEXA_BASELINE_QUERY");
+  if (baseline != nullptr && *baseline != '\0') {
+    methods.push_back({"baseline: --prometheus", {"-t", port, "--prometheus"}, metric_rows, {}, baseline});
+  }
   bool all_rows = true;
   int repeats = 0;
   for (int run = 0; run < kRuns + 1; ++run) {
@@ -106,19 +123,21 @@ int main() {
       Run r = timed_run(m);
       for (int again = 1; again < 3 && r.rows != kPeers; ++again, ++repeats) r = timed_run(m);
       if (r.rows != kPeers) {
-        std::printf("  %s: %ld of %d rows arrived: %s", m.name, r.rows, kPeers, r.failure.c_str());
+        if (!r.failure.empty() && r.failure.back() == '\n') r.failure.pop_back();
+        std::printf("  %s: %ld of %d rows arrived: %s\n", m.name, r.rows, kPeers, r.failure.c_str());
         all_rows = false;
       }
       if (run > 0) m.ms.push_back(r.ms);  // the first round warms caches up
     }
   }
   const double raw_ms = median(methods[0].ms);
-  const double prometheus_ms = median(methods[1].ms);
   std::printf("%d peers (median of %d interleaved runs)\n", kPeers, kRuns);
   std::printf("  %-28s %9.2f ms\n", methods[0].name, raw_ms);
-  std::printf("  %-28s %9.2f ms %6.2fx --raw edges   goal <= %.1fx: %s\n", methods[1].name,
-              prometheus_ms, prometheus_ms / raw_ms, kGoal,
-              prometheus_ms / raw_ms <= kGoal ? "met" : "MISSED");
+  for (std::size_t i = 1; i < methods.size(); ++i) {
+    const double ms = median(methods[i].ms);
+    std::printf("  %-28s %9.2f ms %6.2fx --raw edges   goal <= %.1fx: %s\n", methods[i].name, ms,
+                ms / raw_ms, kGoal, ms / raw_ms <= kGoal ? "met" : "MISSED");
+  }
   std::printf("every row arrived in every run: %s\n", all_rows ? "yes" : "NO");
   if (repeats > 0) std::printf("runs made again after a loss: %d\n", repeats);
   return all_rows ? 0 : 1;
