@@ -17,7 +17,9 @@
 // first, then numbers by value (true and false as 1 and 0, integers and
 // fractions compared exactly), then texts by code points (a beginning
 // before the longer text), then arrays, then objects, each of these two by
-// their cell text. The sort is stable.
+// their cell text. The sort is stable. The address members sort by value,
+// as in the window: an ip4addr by address then prefix length, a sockaddr by
+// address then port, each before the texts that are no address.
 #include "str_table.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <cstdint>
 
 #include "netcat.h"
+#include "netcat/address_order.h"
 #include "netcat/row.h"
 #include "text_form.h"
 #include "text_output.h"
@@ -117,6 +120,10 @@ bool key_less(const SortKey& a, const SortKey& b) {
     case Rank::number: return compare_numbers(a, b) < 0;
     // UTF-8 byte order is code point order; std::string compares bytes as
     // unsigned char. Arrays and objects compare by their cell texts.
+    case Rank::text:
+      if (a.address && b.address) return *a.address < *b.address;
+      if (a.address || b.address) return a.address.has_value();
+      return a.text < b.text;
     default: return a.text < b.text;
   }
 }
@@ -134,6 +141,8 @@ TableBuilder::TableBuilder(std::vector<std::string> columns, std::optional<std::
       wanted_(columns_),
       widths_(columns_.size(), 0) {
   if (orderby_) wanted_.push_back(*orderby_);
+  if (orderby_ == "ip4addr") address_key_ = ip4addr_sort_key;
+  if (orderby_ == "sockaddr") address_key_ = sockaddr_sort_key;
 }
 
 void TableBuilder::add(const dom::object& row) {
@@ -166,7 +175,11 @@ void TableBuilder::add(const dom::object& row) {
     widths_[c] = std::max<std::size_t>(widths_[c], cell.width);
     cells_.push_back(cell);
   }
-  if (orderby_) keys_.push_back(key_of(found_.back()));
+  if (orderby_) {
+    keys_.push_back(key_of(found_.back()));
+    SortKey& key = keys_.back();
+    if (address_key_ && key.rank == Rank::text) key.address = address_key_(key.text);
+  }
   ++rows_;
   end_unit(text_, text_blocks_);
 }

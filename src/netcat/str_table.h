@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ class TableBuilder {
     std::uint64_t unsigned_integer = 0;
     double fraction = 0;
     std::string text;  // a text; an array or object by its cell text
+    // A text of ip4addr or sockaddr that is an address, by value.
+    std::optional<std::uint64_t> address;
   };
 
  private:
@@ -45,6 +48,8 @@ class TableBuilder {
 
   std::vector<std::string> columns_;
   std::optional<std::string> orderby_;
+  // The address rule of the orderby member (ip4addr, sockaddr), if any.
+  std::optional<std::uint64_t> (*address_key_)(std::string_view) = nullptr;
   std::vector<std::string> wanted_;  // the columns, then orderby
   std::vector<std::optional<simdjson::dom::element>> found_;
   std::size_t rows_ = 0;

@@ -2,50 +2,18 @@
 
 #include <QDateTime>
 
+#include "netcat/address_order.h"
 #include "peer_model.h"
 
 namespace ui_statview {
-namespace {
 
-// Reads 1 to maxDigits decimal digits at text[pos] into value, which must
-// not exceed max; advances pos. A dozen lines, where Qt's own address class
-// lives in QtNetwork, which the window does not otherwise need.
-bool readNumber(const QString& text, int& pos, int maxDigits, quint32 max, quint32& value) {
-  value = 0;
-  int digits = 0;
-  while (pos < text.size() && digits < maxDigits && text[pos] >= u'0' && text[pos] <= u'9') {
-    value = value * 10 + (text[pos].unicode() - u'0');
-    ++pos;
-    ++digits;
-  }
-  return digits > 0 && value <= max && (pos == text.size() || !text[pos].isDigit());
-}
-
-// A dotted IPv4 address at the start of text, followed by separator and a
-// number of 1 to maxDigits digits up to max, ending the text.
-std::optional<quint64> addressThen(const QString& text, QChar separator, int maxDigits,
-                                   quint32 max, int suffixBits) {
-  int pos = 0;
-  quint64 address = 0;
-  quint32 part = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0 && (pos >= text.size() || text[pos++] != u'.')) return std::nullopt;
-    if (!readNumber(text, pos, 3, 255, part)) return std::nullopt;
-    address = (address << 8) | part;
-  }
-  if (pos >= text.size() || text[pos++] != separator) return std::nullopt;
-  if (!readNumber(text, pos, maxDigits, max, part) || pos != text.size()) return std::nullopt;
-  return (address << suffixBits) | part;
-}
-
-}  // namespace
-
+// The library's rule, which the tool's --orderby follows too.
 std::optional<quint64> ipSortKey(const QString& text) {
-  return addressThen(text, u'/', 2, 32, 8);
+  return netcat::ip4addr_sort_key(text.toStdString());
 }
 
 std::optional<quint64> sockaddrSortKey(const QString& text) {
-  return addressThen(text, u':', 5, 65535, 16);
+  return netcat::sockaddr_sort_key(text.toStdString());
 }
 
 CellKey::CellKey(int column, const QString& cellText) : text(cellText) {

@@ -109,6 +109,27 @@ const TableCase kTableCases[] = {
          {"k": 5, "v": 9007199254740992.5e0}])",
      {"k"}, "v",
      "k \n4 \n2 \n5 \n1 \n3 \n"},
+    // Addresses by value: ip4addr by address then prefix, sockaddr by
+    // address then port; a text that is no address (a part out of range,
+    // something after it) after every address, as text; a missing member
+    // still first. Another member of the same texts sorts as text.
+    {"orderby_ip4addr_by_value",
+     R"([{"k": 1, "ip4addr": "10.0.0.10/24"}, {"k": 2, "ip4addr": "10.0.0.2/24"},
+         {"k": 3, "ip4addr": "10.0.0.2/8"}, {"k": 4, "ip4addr": ""},
+         {"k": 5, "ip4addr": "9.255.255.255/32"}, {"k": 6, "ip4addr": "10.0.0.256/24"},
+         {"k": 7}])",
+     {"k"}, "ip4addr",
+     "k \n7 \n5 \n3 \n2 \n1 \n4 \n6 \n"},
+    {"orderby_sockaddr_by_value",
+     R"([{"k": 1, "sockaddr": "10.0.0.10:7777"}, {"k": 2, "sockaddr": "10.0.0.2:7777"},
+         {"k": 3, "sockaddr": "10.0.0.2:80"}, {"k": 4, "sockaddr": "[::1]:80"},
+         {"k": 5, "sockaddr": "10.0.0.2:65536"}])",
+     {"k"}, "sockaddr",
+     "k \n3 \n2 \n1 \n5 \n4 \n"},
+    {"orderby_other_member_as_text",
+     R"([{"k": 1, "desc": "10.0.0.10:1"}, {"k": 2, "desc": "10.0.0.2:1"}])",
+     {"k"}, "desc",
+     "k \n1 \n2 \n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StrTable, ::testing::ValuesIn(kTableCases),
