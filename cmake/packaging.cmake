@@ -46,11 +46,18 @@ if(NOT WIN32)
   # The systemd services and timers that keep a metrics file for
   # node_exporter (one edge, or one per instance of the templates), as
   # examples to copy: not installed as units, so nothing is enabled.
-  install(FILES ${PROJECT_SOURCE_DIR}/contrib/systemd/tolvexa-prometheus.service
-                ${PROJECT_SOURCE_DIR}/contrib/systemd/tolvexa-prometheus.timer
-                ${PROJECT_SOURCE_DIR}/contrib/systemd/tolvexa-prometheus@.service
-                ${PROJECT_SOURCE_DIR}/contrib/systemd/tolvexa-prometheus@.timer
-    DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # A service runs the tool where this build installs it: each NAME.in is
+  # written as NAME with the install prefix's program folder in it.
+  file(GLOB unit_templates CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/contrib/systemd/*.service.in)
+  file(GLOB timers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/contrib/systemd/*.timer)
+  set(units ${timers})
+  foreach(template ${unit_templates})
+    get_filename_component(unit ${template} NAME)
+    string(REGEX REPLACE "\\.in$" "" unit ${unit})
+    configure_file(${template} ${PROJECT_BINARY_DIR}/contrib/systemd/${unit} @ONLY)
+    list(APPEND units ${PROJECT_BINARY_DIR}/contrib/systemd/${unit})
+  endforeach()
+  install(FILES ${units} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 
 include(CPack)

@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
     monitor::tellUser(monitor::usageText() + "tolvexa-monitor: error: " + e.what() + "\n",
                       monitor::MessageKind::error);
     return 2;
+  } catch (const netcat::BadPort& e) {
+    monitor::tellUser(std::string("tolvexa-monitor: ") + e.what() + "\n",
+                      monitor::MessageKind::error);
+    return 1;
   }
   switch (options.action) {
     case monitor::Options::Action::help:

@@ -56,20 +56,78 @@ std::string label(const OptionDef& o) {
 
 QString nameOf(const OptionDef& o) { return QString::fromLatin1(o.name); }
 
-// The module's port rule, less port 0 (which would ask the system for any
-// free port): 1 to 65535.
+// The programs' one port rule (1 to 65535): a text that is no integer is a
+// usage error; an integer outside the range passes through as BadPort.
 int parsePort(const QString& text) {
-  const std::string typed = text.toStdString();
-  int port = 0;
   try {
-    port = netcat::parse_port(typed);
-  } catch (const netcat::BadPort&) {
+    return netcat::parse_port(text.toStdString());
+  } catch (const netcat::BadPort& e) {
+    if (e.integer) throw;
+    throw UsageError("option " + label(kPort) + ": " + e.what());
   }
-  if (port < 1) {
-    throw UsageError("option " + label(kPort) + ": '" + netcat::one_line(typed) +
-                     "' is not a UDP port (1 to 65535)");
+}
+
+// An option word's name, without its dashes and any "=value".
+QString wordName(const QString& word) {
+  int start = 0;
+  while (start < word.size() && start < 2 && word[start] == QLatin1Char('-')) ++start;
+  return word.mid(start).section(QLatin1Char('='), 0, 0);
+}
+
+// How messages name a toolkit option ("-platform"), or one of ours.
+std::string labelOf(const QString& name) {
+  for (const OptionDef* o : kOptions) {
+    if (name == QLatin1String(o->name) || (o->letter && name == QLatin1String(o->letter))) {
+      return label(*o);
+    }
   }
-  return port;
+  return "-" + name.toStdString();
+}
+
+bool takesValue(const QString& name) {
+  for (const OptionDef* o : kOptions) {
+    if (name == QLatin1String(o->name) || (o->letter && name == QLatin1String(o->letter))) {
+      return o->value != nullptr;
+    }
+  }
+  for (const ToolkitOption& t : kToolkitOptions) {
+    if (name == QLatin1String(t.name)) return t.takesValue;
+  }
+  return false;
+}
+
+// The parser's complaint in the wording of the other two programs (that of
+// getopt): an unknown option named as typed, "needs a value", "takes no
+// value". The parser refuses a command line for one of these three only.
+std::string parseError(const QCommandLineParser& parser, const QStringList& arguments) {
+  const QStringList options = arguments.mid(1);
+  if (!parser.unknownOptionNames().isEmpty()) {
+    const QString unknown = parser.unknownOptionNames().first();
+    for (const QString& word : options) {
+      if (word == QLatin1String("--")) break;
+      if (word.startsWith(QLatin1Char('-')) && wordName(word) == unknown) {
+        return "unrecognized option '" + netcat::one_line(word.toStdString()) + "'";
+      }
+    }
+    return "unrecognized option '-" + netcat::one_line(unknown.toStdString()) + "'";
+  }
+  // A value is missing only after the last word: any word that follows an
+  // option is taken as its value.
+  if (!options.isEmpty()) {
+    const QString& last = options.last();
+    if (last.startsWith(QLatin1Char('-')) && !last.contains(QLatin1Char('=')) &&
+        takesValue(wordName(last))) {
+      return "option " + labelOf(wordName(last)) + " needs a value";
+    }
+  }
+  for (const QString& word : options) {
+    if (word == QLatin1String("--")) break;
+    if (word.startsWith(QLatin1Char('-')) && word.contains(QLatin1Char('=')) &&
+        !takesValue(wordName(word))) {
+      return "option " + labelOf(wordName(word)) + " takes no value";
+    }
+  }
+  return parser.errorText().toStdString();
 }
 
 // The module's check of a key, which would otherwise fail every refresh.
@@ -101,7 +159,7 @@ Options parseOptions(const QStringList& arguments,
     option.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(option);
   }
-  if (!parser.parse(arguments)) throw UsageError(parser.errorText().toStdString());
+  if (!parser.parse(arguments)) throw UsageError(parseError(parser, arguments));
   if (!parser.positionalArguments().isEmpty()) {
     throw UsageError("unexpected argument '" + parser.positionalArguments().first().toStdString() +
                      "'");

@@ -25,7 +25,8 @@ class UsageError : public std::runtime_error {
 // Reads arguments (the program's name first, as QCoreApplication gives
 // them). The toolkit's own options (-platform, -style, ...) are accepted and
 // left for it. environmentKey is TOLVEXA_KEY, used when there is no -k.
-// Throws UsageError.
+// Throws UsageError, or netcat::BadPort for a port that is an integer but
+// no UDP port (a failure, not a usage error).
 Options parseOptions(const QStringList& arguments,
                      const std::optional<std::string>& environmentKey);
 

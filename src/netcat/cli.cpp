@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "cli.h"
 #include "json_write.h"
@@ -96,6 +97,17 @@ std::string help_text() {
     left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
     out += left + o.help + "\n";
   }
+  // The table's commands and their columns, which --orderby takes; the
+  // shell completion reads this list.
+  out += "\ncommands with pretty-printed output (the columns --orderby takes):\n";
+  for (const auto& c : subcmds) {
+    std::string line = std::string("  ") + c.name;
+    line.resize(std::max<std::size_t>(line.size() + 2, 24), ' ');
+    for (const auto& column : c.columns) line += column + " ";
+    if (c.columns.empty()) line += "(no table)";
+    while (line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
   out +=
       "\nOptions may stand before, between or after the command and its args;\n"
       "\"--\" ends the options, so that args may begin with \"-\".\n"
@@ -138,7 +150,7 @@ std::string checked_port_text(const std::string& text) {
   try {
     parse_port(text);
   } catch (const BadPort& e) {
-    if (!e.integer) throw UsageError("option -t/--mgmtport: invalid integer value '" + text + "'");
+    if (!e.integer) throw UsageError(std::string("option -t/--mgmtport: ") + e.what());
   }
   return text;
 }
@@ -375,17 +387,30 @@ Text outcome_json(JsonUDP& client, RequestType request, const std::string& cmdli
 }  // namespace
 
 const std::vector<Subcmd> subcmds = {
-    {"supernodes", "Show the list of supernodes", subcmd_show_supernodes},
-    {"edges", "Show the list of edges/peers", subcmd_show_edges},
-    {"help", "Show available commands", subcmd_show_help},
+    {"supernodes", "Show the list of supernodes", subcmd_show_supernodes,
+     {"version", "current", "macaddr", "sockaddr", "uptime"}},
+    {"edges", "Show the list of edges/peers", subcmd_show_edges,
+     {"mode", "ip4addr", "macaddr", "sockaddr", "desc"}},
+    {"help", "Show available commands", subcmd_show_help, {}},
 };
 
+namespace {
+
+const std::vector<std::string>& columns_of(const std::string& name) {
+  for (const auto& s : subcmds) {
+    if (name == s.name) return s.columns;
+  }
+  throw std::logic_error("no command " + name + " in the table");
+}
+
+}  // namespace
+
 Text subcmd_show_supernodes(JsonUDP& client, const Args& args) {
-  return table_of(client, args, "supernodes", {"version", "current", "macaddr", "sockaddr", "uptime"});
+  return table_of(client, args, "supernodes", columns_of("supernodes"));
 }
 
 Text subcmd_show_edges(JsonUDP& client, const Args& args) {
-  return table_of(client, args, "edges", {"mode", "ip4addr", "macaddr", "sockaddr", "desc"});
+  return table_of(client, args, "edges", columns_of("edges"));
 }
 
 Text subcmd_show_help(JsonUDP& client, const Args&) {

@@ -48,11 +48,16 @@ struct Subcmd {
   const char* name;
   const char* help;
   Handler handler;
+  // The members of the command's table, in column order: the values that
+  // --help lists for --orderby (and so the completion offers). Empty for a
+  // command without a table.
+  std::vector<std::string> columns;
 };
 
 // Commands with a pretty printer, in the order of the help listing. A
 // command selects one only when it equals a name exactly, letter case
-// included; everything else passes through to the edge.
+// included; everything else passes through to the edge. The help text and
+// the shell completion both read this table.
 extern const std::vector<Subcmd> subcmds;
 
 Text subcmd_show_supernodes(JsonUDP& client, const Args& args);

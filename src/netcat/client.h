@@ -34,17 +34,23 @@ void check_key(std::string_view key);
 void check_cmdline(std::string_view cmdline);
 
 // A port given as text that names no UDP port. integer tells a text that
-// is no integer at all (a usage error to the programs) from an integer
-// outside 0..65535.
+// is no integer at all (a usage error to the programs; the message is
+// "invalid integer value 'TEXT'", for the program to put its option's name
+// before) from an integer outside 1..65535 (a failure, status 1).
 class BadPort : public Failure {
  public:
   BadPort(const std::string& message, bool integer_) : Failure(message), integer(integer_) {}
   bool integer;
 };
 
-// The UDP port a user typed: decimal digits, with "-" allowed before them,
-// from 0 to 65535. Throws BadPort naming the text as typed.
-int parse_port(std::string_view text);
+// What port 0 means: to send to, it is no port at all; to listen on, it
+// asks the system for any free port.
+enum class PortZero { refused, any_free };
+
+// The UDP port a user typed, the one rule of every program: decimal
+// digits, with "-" allowed before them, from 1 to 65535 (0 too when zero
+// is any_free). Throws BadPort naming the text as typed.
+int parse_port(std::string_view text, PortZero zero = PortZero::refused);
 
 // The management password in the environment variable TOLVEXA_KEY; an
 // empty one counts as unset, as in a shell's "TOLVEXA_KEY= program".

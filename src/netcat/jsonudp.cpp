@@ -111,11 +111,11 @@ void check_cmdline(std::string_view cmdline) {
   }
 }
 
-int parse_port(std::string_view text) {
+int parse_port(std::string_view text, PortZero zero) {
   const std::string quoted = "'" + one_line(text) + "'";
   const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
   if (first == text.size() || text.find_first_not_of("0123456789", first) != std::string_view::npos) {
-    throw BadPort(quoted + " is not an integer", false);
+    throw BadPort("invalid integer value " + quoted, false);
   }
   // Digits past the fifth (leading zeros aside) make no port: they are
   // never summed, so no text overflows.
@@ -127,8 +127,9 @@ int parse_port(std::string_view text) {
     port = 65536;
   }
   if (first == 1 && port != 0) port = -port;
-  if (port < 0 || port > 65535) {
-    throw BadPort("port " + one_line(text) + " is not a UDP port number (0 to 65535)", true);
+  const long lowest = zero == PortZero::any_free ? 0 : 1;
+  if (port < lowest || port > 65535) {
+    throw BadPort("port " + one_line(text) + " is not a UDP port number (1 to 65535)", true);
   }
   return static_cast<int>(port);
 }

@@ -4,8 +4,12 @@
 # completion function are set in COMP_WORDS, COMP_CWORD, COMP_LINE and
 # COMP_POINT, and the offered words are compared (in sorted order).
 #
-# Usage: completion_test.bash COMPLETION_FILE
+# The commands and columns come from the tool's --help, so the tool under
+# test comes first on PATH.
+#
+# Usage: completion_test.bash COMPLETION_FILE TOOL_DIR
 set -uo pipefail
+PATH=$2:$PATH
 
 # shellcheck source=/dev/null
 source "$1" || exit 1
@@ -37,6 +41,13 @@ cases=(
   'tolvexa-query --o |'"$columns"
   'tolvexa-query --or=u|uptime'
   'tolvexa-query edges --orderby d|desc'
+  # the columns of the command typed, before or after --orderby
+  'tolvexa-query edges --orderby u|'
+  'tolvexa-query edges --orderby=u|'
+  'tolvexa-query supernodes --orderby |current macaddr sockaddr uptime version'
+  'tolvexa-query -t 1 edges -d --or=|desc ip4addr macaddr mode sockaddr'
+  'tolvexa-query help --orderby |'
+  'tolvexa-query verbose --orderby |'
   'tolvexa-query --orderby desc |'"$commands"
   # past the command the edge's arguments are free text
   'tolvexa-query edges |'

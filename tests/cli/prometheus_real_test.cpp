@@ -361,7 +361,7 @@ TEST(PrometheusServers, ReadTheFileThatTextfileWrites) {
 // by the ones under test. The unit's command line holds no quotes.
 testing_support::Outcome run_template_unit(const std::string& instance, const std::string& etc,
                                            const std::string& textfiles) {
-  const std::string unit = content_of(TOLVEXA_SOURCE_DIR "/contrib/systemd/tolvexa-prometheus@.service");
+  const std::string unit = content_of(TOLVEXA_UNIT_DIR "/tolvexa-prometheus@.service");
   const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
       text.replace(at, from.size(), to);
@@ -390,7 +390,7 @@ testing_support::Outcome run_template_unit(const std::string& instance, const st
     }
     words.push_back(replaced(word, "/var/lib/prometheus/node-exporter", textfiles));
   }
-  EXPECT_EQ(words.at(0), "/usr/bin/tolvexa-query");
+  EXPECT_EQ(words.at(0), TOLVEXA_INSTALL_BINDIR "/tolvexa-query");
   if (environment.count("TOLVEXA_KEY")) {
     ::setenv("TOLVEXA_KEY", environment["TOLVEXA_KEY"].c_str(), 1);
   } else {

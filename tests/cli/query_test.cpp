@@ -228,7 +228,11 @@ const FailureCase kFailureCases[] = {
     // Named as typed, not as the largest integer it saturated to.
     {"port_past_any_integer", {"-t", "99999999999999999999", "edges"},
      [](const Request& r) { return answer(r.tag, {}); },
-     "port 99999999999999999999 is not a UDP port number (0 to 65535)\n"},
+     "port 99999999999999999999 is not a UDP port number (1 to 65535)\n"},
+    // 0 is no port to send to: refused before anything goes out.
+    {"port_zero", {"-t", "0", "edges"},
+     [](const Request& r) { return answer(r.tag, {}); },
+     "port 0 is not a UDP port number (1 to 65535)\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QueryFailure, ::testing::ValuesIn(kFailureCases),

@@ -18,6 +18,7 @@ namespace sim_test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using testing_support::Outcome;
 using testing_support::run_sim;
 using testing_support::RunningSim;
@@ -407,31 +408,32 @@ TEST(EdgeSimFaultTiming, DelaysComeBeforeTheAnswerAndBetweenRows) {
 
 // ---- Command line and process life -----------------------------------------
 
-TEST(EdgeSimCommandLine, BadOptionsExitWithStatusTwoAndAHint) {
+TEST(EdgeSimCommandLine, BadOptionsExitWithStatusTwoAndTheUsage) {
   struct Case {
     std::vector<std::string> args;
     const char* message;
   };
   const Case cases[] = {
-      {{"--no-such-option"}, "unknown option '--no-such-option'"},
+      {{"--no-such-option"}, "unrecognized option '--no-such-option'"},
       {{"stray"}, "unexpected argument 'stray'"},
-      {{"--port"}, "--port needs a value"},
-      {{"--port", "http"}, "--port needs a whole number, not 'http'"},
-      {{"--port", "65536"}, "--port must be between 0 and 65535"},
+      {{"--port"}, "option --port needs a value"},
+      {{"-v=1"}, "unrecognized option '-v=1'"},
+      {{"--port", "http"}, "option --port: invalid integer value 'http'"},
       {{"--peers", "-1"}, "--peers must be between 0 and 1000000"},
       {{"--drop", "1.5"}, "--drop must be between 0 and 1"},
       {{"--drop", "half"}, "--drop needs a number"},
-      {{"--silent=yes"}, "--silent takes no value"},
+      {{"--silent=yes"}, "option --silent takes no value"},
+      {{"--verbose=yes"}, "option -v/--verbose takes no value"},
       {{"--peers", "5", "--rows-file", "x.json"}, "cannot be used together"},
       // Long options are taken by their whole names only, so --version
       // makes no beginning of --verbose ambiguous.
-      {{"--ver"}, "unknown option '--ver'"},
+      {{"--ver"}, "unrecognized option '--ver'"},
   };
   for (const Case& c : cases) {
     const Outcome f = run_sim(c.args);
     EXPECT_EQ(f.status, 2) << c.args[0];
+    EXPECT_THAT(f.err, StartsWith("usage: tolvexa-edge-sim [OPTION]...\ntolvexa-edge-sim: error: "));
     EXPECT_THAT(f.err, HasSubstr(c.message));
-    EXPECT_THAT(f.err, HasSubstr("--help"));
     EXPECT_EQ(f.out, "");
   }
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include "child_process.h"
+#include "netcat.h"
 #include "options.h"
 #include "ui_fixture.h"
 
@@ -59,14 +60,17 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
     std::initializer_list<const char*> args;
     const char* message;
   } cases[] = {
-      {{"-t", "abc"}, "option -t/--mgmtport: 'abc' is not a UDP port (1 to 65535)"},
-      {{"-t", "0"}, "'0' is not a UDP port"},
-      {{"-t", "65536"}, "'65536' is not a UDP port"},
-      {{"-t", "+5"}, "'+5' is not a UDP port"},
-      {{"-t", " 5"}, "' 5' is not a UDP port"},
-      {{"--mgmtport=99999999999"}, "is not a UDP port"},
-      {{"-t"}, "Missing value after '-t'"},
-      {{"--bogus"}, "Unknown option 'bogus'"},
+      {{"-t", "abc"}, "option -t/--mgmtport: invalid integer value 'abc'"},
+      {{"-t", "+5"}, "invalid integer value '+5'"},
+      {{"-t", " 5"}, "invalid integer value ' 5'"},
+      // The wording of the other two programs (getopt's), not the parser's.
+      {{"-t"}, "option -t/--mgmtport needs a value"},
+      {{"-k", "x", "--key"}, "option -k/--key needs a value"},
+      {{"-platform"}, "option -platform needs a value"},
+      {{"--help=1"}, "option -h/--help takes no value"},
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"-x"}, "unrecognized option '-x'"},
+      {{"-t", "5", "--bogus=1"}, "unrecognized option '--bogus=1'"},
       {{"edges"}, "unexpected argument 'edges'"},
       {{"-k", "x", "stray"}, "unexpected argument 'stray'"},
       // A blank would shift the request's fields; a control character would
@@ -82,6 +86,20 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       ADD_FAILURE() << "accepted";
     } catch (const monitor::UsageError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// An integer that is no UDP port is a failure of its own type, not a usage
+// error: the program ends with status 1.
+TEST(Options, IntegerPortsOutsideTheRangeAreNoUsageErrors) {
+  for (const char* port : {"0", "65536", "-1", "99999999999"}) {
+    try {
+      monitor::parseOptions(commandLine({"-t", port}), std::nullopt);
+      ADD_FAILURE() << port << " accepted";
+    } catch (const netcat::BadPort& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("port ") + port +
+                                           " is not a UDP port number (1 to 65535)");
     }
   }
 }
@@ -106,7 +124,7 @@ TEST(Options, HelpVersionAndUsageErrorsComeBeforeTheToolkit) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err.rfind("usage: tolvexa-monitor", 0), 0u) << bad.err;
-  EXPECT_NE(bad.err.find("tolvexa-monitor: error: option -t/--mgmtport: 'abc' is not a UDP port"),
+  EXPECT_NE(bad.err.find("tolvexa-monitor: error: option -t/--mgmtport: invalid integer value 'abc'"),
             std::string::npos)
       << bad.err;
 

@@ -79,10 +79,9 @@ int main(int argc, char** argv) {
   try {
     return run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const edge_sim::UsageError& e) {
-    std::cerr << "tolvexa-edge-sim: " << e.what() << "\n"
-              << "Try 'tolvexa-edge-sim --help' for the options.\n";
+    std::cerr << edge_sim::usage_line() << "tolvexa-edge-sim: error: " << e.what() << "\n";
     return 2;
-  } catch (const std::exception& e) {  // SimError, and socket failures of the system
+  } catch (const std::exception& e) {  // SimError, a port out of range, socket failures
     std::cerr << "tolvexa-edge-sim: " << e.what() << "\n";
     return 1;
   }

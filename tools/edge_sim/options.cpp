@@ -32,13 +32,14 @@ struct Arg {
     return n;
   }
 
-  // A UDP port by the management module's rule, 0 (any free port) included.
+  // A UDP port by the programs' one rule, 0 (any free port) included. An
+  // integer outside the range is no usage error: BadPort passes through.
   int port() const {
     try {
-      return netcat::parse_port(value);
+      return netcat::parse_port(value, netcat::PortZero::any_free);
     } catch (const netcat::BadPort& e) {
-      if (!e.integer) throw UsageError(option + " needs a whole number, not '" + value + "'");
-      throw UsageError(option + " must be between 0 and 65535, not " + value);
+      if (e.integer) throw;
+      throw UsageError("option " + option + ": " + e.what());
     }
   }
 
@@ -133,6 +134,11 @@ const Option* find_short(char c) {
   return nullptr;
 }
 
+// "-v/--verbose" or "--port": how messages name an option.
+std::string label(const Option& o) {
+  return (o.short_name ? std::string("-") + o.short_name + "/" : std::string()) + "--" + o.name;
+}
+
 constexpr size_t kHelpColumn = 30;
 constexpr size_t kLineWidth = 79;
 
@@ -174,10 +180,10 @@ Settings parse_command_line(const std::vector<std::string>& args) {
       opt = find_long(name);
     } else if (word.size() == 2 && word[0] == '-') {
       opt = find_short(word[1]);
-    } else {
+    } else if (word.size() < 2 || word[0] != '-') {
       throw UsageError("unexpected argument '" + word + "'");
     }
-    if (!opt) throw UsageError("unknown option '" + word + "'");
+    if (!opt) throw UsageError("unrecognized option '" + word + "'");
 
     Arg arg{std::string("--") + opt->name, {}};
     if (opt->value) {
@@ -186,10 +192,10 @@ Settings parse_command_line(const std::vector<std::string>& args) {
       } else if (i + 1 < args.size()) {
         arg.value = args[++i];
       } else {
-        throw UsageError(arg.option + " needs a value (" + opt->value + ")");
+        throw UsageError("option " + label(*opt) + " needs a value");
       }
     } else if (inline_value) {
-      throw UsageError(arg.option + " takes no value");
+      throw UsageError("option " + label(*opt) + " takes no value");
     }
     opt->apply(s, arg);
   }
@@ -197,9 +203,11 @@ Settings parse_command_line(const std::vector<std::string>& args) {
   return s;
 }
 
+std::string usage_line() { return "usage: tolvexa-edge-sim [OPTION]...\n"; }
+
 std::string usage_text() {
   std::ostringstream out;
-  out << "Usage: tolvexa-edge-sim [OPTION]...\n"
+  out << usage_line() <<
          "Answers an edge daemon's management requests (UDP, JSON replies) on 127.0.0.1,\n"
          "for tests, benchmarks and demos of the Tolvexa Device Monitor.\n"
          "Commands: edges, supernodes, help, verbose, event_interval_ms; topic: peer.\n";
