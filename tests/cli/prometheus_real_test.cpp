@@ -188,6 +188,26 @@ const char kHostileRows[] = R"([
 ])";
 constexpr int kHostileRowCount = 22;
 
+// A Prometheus server on server_port, scraping the exporter on
+// exporter_port every second under the job name given; its configuration
+// and data live in dir.
+Child prometheus_server(const TempDir& dir, const std::string& job, int exporter_port,
+                        int server_port) {
+  const std::string config = dir.path() + "/prometheus.yml";
+  write_file(config,
+             "global:\n"
+             "  scrape_interval: 1s\n"
+             "  scrape_timeout: 1s\n"
+             "  evaluation_interval: 1s\n"
+             "scrape_configs:\n"
+             "  - job_name: " + job + "\n"
+             "    static_configs:\n"
+             "      - targets: ['127.0.0.1:" + std::to_string(exporter_port) + "']\n");
+  return Child(TOLVEXA_PROMETHEUS,
+               {"--config.file=" + config, "--storage.tsdb.path=" + dir.path() + "/data",
+                "--web.listen-address=127.0.0.1:" + std::to_string(server_port)});
+}
+
 std::string hostile_rows_file(const TempDir& dir) {
   std::string rows = kHostileRows;
   // A desc as long as a datagram allows, of a character that escapes long.
@@ -286,19 +306,7 @@ TEST(PrometheusServers, ReadTheFileThatTextfileWrites) {
   EXPECT_TRUE(has(metrics, "desc=\"王伟的笔记本\""));
 
   const int server_port = free_tcp_port();
-  const std::string config = dir.path() + "/prometheus.yml";
-  write_file(config,
-             "global:\n"
-             "  scrape_interval: 1s\n"
-             "  scrape_timeout: 1s\n"
-             "  evaluation_interval: 1s\n"
-             "scrape_configs:\n"
-             "  - job_name: edge\n"
-             "    static_configs:\n"
-             "      - targets: ['127.0.0.1:" + std::to_string(exporter_port) + "']\n");
-  Child server(TOLVEXA_PROMETHEUS,
-               {"--config.file=" + config, "--storage.tsdb.path=" + dir.path() + "/data",
-                "--web.listen-address=127.0.0.1:" + std::to_string(server_port)});
+  Child server = prometheus_server(dir, "edge", exporter_port, server_port);
   const auto sum_of_peers = [](const std::string& body) -> std::string {
     try {
       const json answer = json::parse(body);
@@ -479,19 +487,7 @@ TEST(PrometheusServers, SeveralEdgesThroughTheTemplateUnit) {
   EXPECT_EQ(promtool_check(metrics), "");
 
   const int server_port = free_tcp_port();
-  const std::string config = dir.path() + "/prometheus.yml";
-  write_file(config,
-             "global:\n"
-             "  scrape_interval: 1s\n"
-             "  scrape_timeout: 1s\n"
-             "  evaluation_interval: 1s\n"
-             "scrape_configs:\n"
-             "  - job_name: node\n"
-             "    static_configs:\n"
-             "      - targets: ['127.0.0.1:" + std::to_string(exporter_port) + "']\n");
-  Child server(TOLVEXA_PROMETHEUS,
-               {"--config.file=" + config, "--storage.tsdb.path=" + dir.path() + "/data",
-                "--web.listen-address=127.0.0.1:" + std::to_string(server_port)});
+  Child server = prometheus_server(dir, "node", exporter_port, server_port);
   using Result = std::vector<std::pair<std::string, std::string>>;
   const auto ask = [&](const std::string& promql) {
     return query_result(poll_http(
