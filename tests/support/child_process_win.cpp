@@ -91,10 +91,16 @@ Child::Child(const std::string& program, const std::vector<std::string>& args)
     si.hStdOutput = out;
     si.hStdError = err;
     // Its own process group, so that a console event reaches the child alone.
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP,
-                        nullptr, nullptr, &si, &process_->pi)) {
-      failure = error_text("cannot start " + program);
+    // Wine's process creation now and then fails with ERROR_INTERNAL_ERROR
+    // when many programs start at once, and succeeds when tried again.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+      if (attempt > 0) Sleep(200);
+      started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP,
+                               nullptr, nullptr, &si, &process_->pi) != 0;
+      if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
     }
+    if (!started) failure = error_text("cannot start " + program);
   }
   for (HANDLE h : {in, out, err}) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
