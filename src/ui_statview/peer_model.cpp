@@ -114,9 +114,9 @@ void PeerTableModel::computeSortRanks(int column) const {
 }
 
 QStringList peerHeaderLabels() {
-  return {QStringLiteral("设备名称"),          QStringLiteral("通讯模式"),
-          QStringLiteral("tolvex mac地址"),     QStringLiteral("tolvex 内网ip"),
-          QStringLiteral("本机对外通信ip:port"), QStringLiteral("最近活动时间")};
+  return {PeerTableModel::tr("设备名称"),          PeerTableModel::tr("通讯模式"),
+          PeerTableModel::tr("tolvex mac地址"),     PeerTableModel::tr("tolvex 内网ip"),
+          PeerTableModel::tr("本机对外通信ip:port"), PeerTableModel::tr("最近活动时间")};
 }
 
 std::vector<PeerRow> readPeerTable(netcat::JsonUDP& client) {

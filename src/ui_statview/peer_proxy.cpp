@@ -1,5 +1,8 @@
 #include "peer_proxy.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QDateTime>
 
 #include "netcat/address_order.h"
@@ -28,11 +31,23 @@ bool CellKey::operator<(const CellKey& other) const {
 }
 
 QString ageText(qint64 seconds) {
+  // Whole phrases, so that a translation may order the number, the unit and
+  // "ago" as its language does, and give the unit its plural forms.
   struct Unit {
     qint64 seconds;
-    const char16_t* name;
+    const char* ago;
+    const char* ahead;
   };
-  static const Unit units[] = {{86400, u"天"}, {3600, u"小时"}, {60, u"分钟"}, {1, u"秒"}};
+  static const Unit units[] = {
+      {86400, QT_TRANSLATE_N_NOOP("ui_statview::PeerProxy", "%n 天前"),
+       QT_TRANSLATE_N_NOOP("ui_statview::PeerProxy", "%n 天后")},
+      {3600, QT_TRANSLATE_N_NOOP("ui_statview::PeerProxy", "%n 小时前"),
+       QT_TRANSLATE_N_NOOP("ui_statview::PeerProxy", "%n 小时后")},
+      {60, QT_TRANSLATE_N_NOOP("ui_statview::PeerProxy", "%n 分钟前"),
+       QT_TRANSLATE_N_NOOP("ui_statview::PeerProxy", "%n 分钟后")},
+      {1, QT_TRANSLATE_N_NOOP("ui_statview::PeerProxy", "%n 秒前"),
+       QT_TRANSLATE_N_NOOP("ui_statview::PeerProxy", "%n 秒后")},
+  };
   // A time ahead of ours is told as how far ahead it is, never as an age.
   const bool future = seconds < 0;
   const quint64 magnitude = future ? 0 - static_cast<quint64>(seconds) : static_cast<quint64>(seconds);
@@ -43,9 +58,11 @@ QString ageText(qint64 seconds) {
       break;
     }
   }
-  return QStringLiteral("%1 %2%3")
-      .arg(magnitude / static_cast<quint64>(unit->seconds))
-      .arg(QString::fromUtf16(unit->name), future ? QStringLiteral("后") : QStringLiteral("前"));
+  // The count of days stays far below the limit for any time the edge may
+  // send (years 1 to 9999); only a nonsensical age is cut to it.
+  const quint64 count = magnitude / static_cast<quint64>(unit->seconds);
+  const int n = static_cast<int>(std::min<quint64>(count, std::numeric_limits<int>::max()));
+  return PeerProxy::tr(future ? unit->ahead : unit->ago, nullptr, n);
 }
 
 QVariant PeerProxy::data(const QModelIndex& index, int role) const {

@@ -23,8 +23,9 @@ QString timeText(const QDateTime& t) {
 }
 
 QString countText(int shown, int total) {
-  if (shown == total) return QStringLiteral("共 %1 个客户端").arg(total);
-  return QStringLiteral("显示 %1 / %2 个客户端").arg(shown).arg(total);
+  // The count of all peers decides the plural, in a language that has one.
+  if (shown == total) return StatusLine::tr("共 %n 个客户端", nullptr, total);
+  return StatusLine::tr("显示 %1 / %n 个客户端", nullptr, total).arg(shown);
 }
 
 // A failure's message can carry the edge's own text: it goes through the
@@ -47,18 +48,18 @@ QString edgeErrorCause(const QString& message) {
   constexpr int kMaxShown = 32;
   QString text = oneLine(message.section(QLatin1Char('\n'), 0, 0).mid(7));
   if (text.size() > kMaxShown) text = text.left(kMaxShown - 1) + QStringLiteral("…");
-  return QStringLiteral("边缘节点报错：%1").arg(text);
+  return StatusLine::tr("边缘节点报错：%1").arg(text);
 }
 
 QString protocolCause(const QString& message, bool keyGiven) {
   // The edge's answer to a missing or wrong management password.
   static const QString badauth = QStringLiteral("Error: badauth");
   if (message == badauth || message.startsWith(badauth + QLatin1Char('\n'))) {
-    return keyGiven ? QStringLiteral("管理密码被拒绝 (-k / TOLVEXA_KEY)")
-                    : QStringLiteral("需要管理密码 (-k / TOLVEXA_KEY)");
+    return keyGiven ? StatusLine::tr("管理密码被拒绝 (-k / TOLVEXA_KEY)")
+                    : StatusLine::tr("需要管理密码 (-k / TOLVEXA_KEY)");
   }
   if (message.startsWith(QStringLiteral("Error: "))) return edgeErrorCause(message);
-  return QStringLiteral("应答格式错误");
+  return StatusLine::tr("应答格式错误");
 }
 
 }  // namespace
@@ -68,26 +69,26 @@ FailureText describeFailure(const std::exception_ptr& failure, bool keyGiven) {
   try {
     std::rethrow_exception(failure);
   } catch (const netcat::detail::Unreachable& e) {
-    out = {QStringLiteral("边缘节点未运行或端口不对 (-t)"), QString::fromUtf8(e.what())};
+    out = {StatusLine::tr("边缘节点未运行或端口不对 (-t)"), QString::fromUtf8(e.what())};
   } catch (const netcat::SocketError& e) {
-    out = {QStringLiteral("网络出错"), QString::fromUtf8(e.what())};
+    out = {StatusLine::tr("网络出错"), QString::fromUtf8(e.what())};
   } catch (const netcat::Timeout& e) {
-    out = {QStringLiteral("边缘节点无应答"), QString::fromUtf8(e.what())};
+    out = {StatusLine::tr("边缘节点无应答"), QString::fromUtf8(e.what())};
   } catch (const netcat::CallTooLong& e) {
     // The edge answers, but its answer does not end within the bound.
-    out = {QStringLiteral("边缘节点应答超时未完"), QString::fromUtf8(e.what())};
+    out = {StatusLine::tr("边缘节点应答超时未完"), QString::fromUtf8(e.what())};
   } catch (const netcat::DatagramsDropped& e) {
-    out = {QStringLiteral("数据报被系统丢弃 (rmem_max)"), QString::fromUtf8(e.what())};
+    out = {StatusLine::tr("数据报被系统丢弃 (rmem_max)"), QString::fromUtf8(e.what())};
   } catch (const netcat::Cancelled& e) {
     // Only the window cancels its fetch, as it closes.
-    out = {QStringLiteral("已取消"), QString::fromUtf8(e.what())};
+    out = {StatusLine::tr("已取消"), QString::fromUtf8(e.what())};
   } catch (const netcat::ProtocolError& e) {
     out.message = QString::fromUtf8(e.what());
     out.cause = protocolCause(out.message, keyGiven);
   } catch (const std::exception& e) {
-    out = {QStringLiteral("刷新出错"), QString::fromUtf8(e.what())};
+    out = {StatusLine::tr("刷新出错"), QString::fromUtf8(e.what())};
   } catch (...) {
-    out = {QStringLiteral("刷新出错"), QStringLiteral("unknown failure")};
+    out = {StatusLine::tr("刷新出错"), QStringLiteral("unknown failure")};
   }
   out.message = escapedLines(out.message);
   return out;
@@ -106,8 +107,8 @@ void StatusLine::contextMenuEvent(QContextMenuEvent* event) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const QString line = full_;
   const QString message = message_;
-  menu->addAction(QStringLiteral("复制状态"), [line] { QGuiApplication::clipboard()->setText(line); });
-  QAction* copyMessage = menu->addAction(QStringLiteral("复制错误信息"), [message] {
+  menu->addAction(tr("复制状态"), [line] { QGuiApplication::clipboard()->setText(line); });
+  QAction* copyMessage = menu->addAction(tr("复制错误信息"), [message] {
     QGuiApplication::clipboard()->setText(message);
   });
   copyMessage->setEnabled(!message.isEmpty());
@@ -117,30 +118,30 @@ void StatusLine::contextMenuEvent(QContextMenuEvent* event) {
 void StatusLine::setState(const State& s) {
   QString line;
   if (!s.hasTable && !s.failure) {
-    line = QStringLiteral("正在等待 %1 上的边缘节点应答…").arg(s.edge);
-    if (s.waitingSeconds) line += QStringLiteral("（已 %1 秒）").arg(*s.waitingSeconds);
+    line = tr("正在等待 %1 上的边缘节点应答…").arg(s.edge);
+    if (s.waitingSeconds) line += tr("（已 %1 秒）").arg(*s.waitingSeconds);
   } else if (!s.hasTable) {
-    line = QStringLiteral("未能从 %1 取得列表（自 %2 起）：%3")
+    line = tr("未能从 %1 取得列表（自 %2 起）：%3")
                .arg(s.edge, timeText(s.since), s.failure->cause);
   } else {
-    line = QStringLiteral("%1，更新于 %2").arg(countText(s.shown, s.total), timeText(s.updated));
+    line = tr("%1，更新于 %2").arg(countText(s.shown, s.total), timeText(s.updated));
     // The address is left to the tooltip here, for the line to fit.
-    if (s.failure) line += QStringLiteral("；刷新失败：%1").arg(s.failure->cause);
+    if (s.failure) line += tr("；刷新失败：%1").arg(s.failure->cause);
   }
   if (s.waitingSeconds && (s.hasTable || s.failure)) {
-    line += QStringLiteral("；正在等待应答（已 %1 秒）").arg(*s.waitingSeconds);
+    line += tr("；正在等待应答（已 %1 秒）").arg(*s.waitingSeconds);
   }
   switch (s.search) {
     case Search::filters:
       break;
     case Search::searching:
-      line += QStringLiteral("；正在搜索…");
+      line += tr("；正在搜索…");
       break;
     case Search::invalid:
-      line += QStringLiteral("；搜索式无效：%1").arg(s.searchError);
+      line += tr("；搜索式无效：%1").arg(s.searchError);
       break;
     case Search::tooSlow:
-      line += QStringLiteral("；搜索超过 1 秒，已放弃，显示全部行");
+      line += tr("；搜索超过 1 秒，已放弃，显示全部行");
       break;
   }
 
@@ -157,7 +158,7 @@ void StatusLine::setState(const State& s) {
   // for line.
   QString tip = QStringLiteral("<p>%1</p>").arg(full_.toHtmlEscaped());
   if (s.failure) {
-    tip += QStringLiteral("<p>边缘节点：%1</p>").arg(s.edge.toHtmlEscaped());
+    tip += QStringLiteral("<p>%1</p>").arg(tr("边缘节点：%1").arg(s.edge).toHtmlEscaped());
     tip += QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
                .arg(message_.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
   }

@@ -70,9 +70,9 @@ void TableCopy::showMenu(const QPoint& pos) {
 
   auto* menu = new QMenu(view_);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  QAction* copyRows = menu->addAction(QStringLiteral("复制行"), [rowsCopy] { toClipboard(rowsCopy); });
+  QAction* copyRows = menu->addAction(tr("复制行"), [rowsCopy] { toClipboard(rowsCopy); });
   copyRows->setShortcut(QKeySequence::Copy);
-  menu->addAction(QStringLiteral("复制单元格"), [cellCopy] { toClipboard(cellCopy); });
+  menu->addAction(tr("复制单元格"), [cellCopy] { toClipboard(cellCopy); });
   menu->popup(view_->viewport()->mapToGlobal(pos));
 }
 

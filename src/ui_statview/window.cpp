@@ -35,7 +35,7 @@ Window::Window(netcat::JsonUDP& client)
   clientModel->setDynamicSortFilter(true);
   clientModel->setFilterKeyColumn(-1);
 
-  clientGroupBox = new QGroupBox(QStringLiteral("tolvex网络客户端列表(不包括本机)"), this);
+  clientGroupBox = new QGroupBox(tr("tolvex网络客户端列表(不包括本机)"), this);
 
   clientView = new QTreeView(clientGroupBox);
   clientView->setRootIsDecorated(false);
@@ -51,7 +51,7 @@ Window::Window(netcat::JsonUDP& client)
   livePalette_ = clientView->palette();
 
   filterPatternLineEdit = new QLineEdit(clientGroupBox);
-  filterPatternLabel = new QLabel(QStringLiteral("&搜索:"), clientGroupBox);
+  filterPatternLabel = new QLabel(tr("&搜索:"), clientGroupBox);
   filterPatternLabel->setBuddy(filterPatternLineEdit);
 
   search_ = new PeerSearch(this);
@@ -100,7 +100,7 @@ Window::Window(netcat::JsonUDP& client)
   icon.addFile(QStringLiteral("tolvexa.ico"), QSize(), QIcon::Normal, QIcon::Off);
   setWindowIcon(icon);
 
-  setWindowTitle(QStringLiteral("Tolvexa Device Monitor"));
+  setWindowTitle(tr("Tolvexa Device Monitor"));
   resize(900, 450);
 
   // Recorded on the header and the proxy now; the indicator appears on
