@@ -12,6 +12,7 @@
 #include "netcat/standard_streams.h"
 #include "options.h"
 #include "ui_statview.h"
+#include "ui_statview/user_language.h"
 #include "user_message.h"
 
 namespace {
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
   monitor::guardDisplayStart(argc, argv);
   QApplication app(argc, argv);
   monitor::displayOpened();
+  // Before the window exists, which takes its texts as it is made.
+  ui_statview::useUserLanguage();
   ui_statview::Window window;
   window.show();
   return app.exec();
