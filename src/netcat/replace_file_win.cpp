@@ -9,6 +9,7 @@
 
 #include "netcat/protocol.h"
 #include "replace_file.h"
+#include "system_message.h"
 
 namespace netcat::detail {
 namespace {
@@ -21,32 +22,8 @@ std::wstring wide(const std::string& text) {
   return out;
 }
 
-// The system's own text for a Win32 error, in UTF-8.
-std::string system_text(DWORD err) {
-  wchar_t* message = nullptr;
-  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, err, 0, reinterpret_cast<wchar_t*>(&message), 0,
-                                   nullptr);
-  std::string text;
-  if (n > 0 && message != nullptr) {
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(n), nullptr, 0,
-                                            nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(bytes));
-    ::WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(n), text.data(), bytes, nullptr,
-                          nullptr);
-  }
-  if (message != nullptr) ::LocalFree(message);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.')) {
-    text.pop_back();
-  }
-  if (text.empty()) return "Windows error " + std::to_string(err);
-  return text + " (Windows error " + std::to_string(err) + ")";
-}
-
 [[noreturn]] void fail(const std::string& path, const std::string& step, DWORD err) {
-  throw Failure("cannot write '" + path + "': " + step + ": " + system_text(err));
+  throw Failure("cannot write '" + path + "': " + step + ": " + system_message(err, "Windows"));
 }
 
 // Only a regular file or a new name may be replaced: a folder, a link or

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "socket_platform.h"
+#include "system_message.h"
 
 // Declared in mswsock.h by MinGW and in mstcpip.h by the Windows SDK.
 #ifndef SIO_UDP_CONNRESET
@@ -109,29 +110,8 @@ bool parse_ipv4(const std::string& text, std::uint32_t& address) {
   return true;
 }
 
-// The system's own text for a Winsock or Win32 error, in UTF-8.
 std::string error_text(int err) {
-  wchar_t* wide = nullptr;
-  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(err), 0,
-                             reinterpret_cast<wchar_t*>(&wide), 0, nullptr);
-  std::string text;
-  if (n > 0 && wide != nullptr) {
-    int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), nullptr, 0,
-                                      nullptr, nullptr);
-    text.resize(static_cast<size_t>(bytes));
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), text.data(), bytes, nullptr,
-                          nullptr);
-  }
-  if (wide != nullptr) ::LocalFree(wide);
-  // The system's messages end in ".\r\n".
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.')) {
-    text.pop_back();
-  }
-  if (text.empty()) return "Winsock error " + std::to_string(err);
-  return text + " (Winsock error " + std::to_string(err) + ")";
+  return system_message(static_cast<unsigned long>(err), "Winsock");
 }
 
 bool is_unreachable(int err) {
