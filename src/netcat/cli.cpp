@@ -261,7 +261,10 @@ Args parse_args(int argc, char** argv) {
   }
   // What comes from the environment is read here, once for every kind of
   // run, and checked as if it had been typed.
-  if (!args.key) args.key = environment_key();
+  if (!args.key) {
+    args.key = environment_key();
+    args.key_from_environment = args.key.has_value();
+  }
   if (args.prometheus) {
     check_prometheus_alone(args, optind < argc ? argv_copy[optind] : nullptr);
   } else {
@@ -474,7 +477,7 @@ void write_textfile(const std::string& path, const std::string& text) {
 int run_prometheus(JsonUDP& client, const Args& args) {
   const prometheus::Scrape scrape = prometheus::scrape(client, args.edge_name);
   // First, so that a file that cannot be written does not hide it.
-  if (scrape.failure) std::fprintf(stderr, "%s\n", scrape.failure->c_str());
+  if (scrape.failure) std::fprintf(stderr, "%s\n", failure_text(scrape.failure, args).c_str());
   if (args.textfile) {
     write_textfile(*args.textfile, scrape.text);
   } else {
@@ -499,7 +502,37 @@ int run(Args& args) {
   return 0;
 }
 
+// The hint under a refused management password names where the key came
+// from; a missing one, both places to give it.
+std::string key_hint(const Args& args) {
+  if (!args.key) {
+    return "The edge asks for its management password: give it with -k KEY or in the "
+           "environment variable TOLVEXA_KEY.";
+  }
+  if (args.key_from_environment) {
+    return "The edge refused the management password in the environment variable TOLVEXA_KEY.";
+  }
+  return "The edge refused the management password given with -k.";
+}
+
 }  // namespace
+
+std::string failure_text(const std::exception_ptr& failure, const Args& args) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Unreachable& e) {
+    return std::string(e.what()) +
+           "\nThe edge may not be running, or it may listen on another management port "
+           "(give that port with -t PORT).";
+  } catch (const EdgeError& e) {
+    if (e.word() != kBadauth) return e.what();
+    return std::string(e.what()) + "\n" + key_hint(args);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
 
 int main(int argc, char** argv) {
   hold_standard_streams();
@@ -529,8 +562,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n%s\n", e.what(), output.what());
     }
     return 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", failure_text(std::current_exception(), args).c_str());
     return 1;
   }
 }

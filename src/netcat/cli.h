@@ -2,6 +2,7 @@
 // getopt_long exists.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,8 +20,10 @@ struct Args {
   // The port as typed: any integer passes the parser; one that is no UDP
   // port fails when the client is made.
   std::string mgmtport = "5644";
-  // -k, or else TOLVEXA_KEY.
+  // -k, or else TOLVEXA_KEY; key_from_environment says which, for the
+  // hint under a refused key.
   std::optional<std::string> key;
+  bool key_from_environment = false;
   bool debug = false;
   bool raw = false;
   std::optional<std::string> orderby;
@@ -68,6 +71,11 @@ Text subcmd_show_help(JsonUDP& client, const Args& args);
 // hands events to args.on_event until a failure (normally the 3600 s event
 // timeout) ends it.
 Text subcmd_default(JsonUDP& client, const Args& args);
+
+// A failure's message as the tool prints it: under the failures a user
+// can put right with an option (an edge that cannot be reached, a missing
+// or refused management password), a line naming that option.
+std::string failure_text(const std::exception_ptr& failure, const Args& args);
 
 // Runs the command-line tool; returns the process's exit status: 0 done,
 // 1 a failure (the timeout's message on stdout, any other on stderr), 2 a

@@ -32,39 +32,22 @@ constexpr long long kCancelPollMs = 100;
   throw Timeout("timed out waiting for a reply from the edge");
 }
 
-// The edge's answer to a request without its management password, or with
-// a wrong one.
-constexpr char kBadauth[] = "Error: badauth";
-
-// The lines added under the failures a user can put right. The first line
-// stays what the system or the edge said, so scripts that match it still do.
-constexpr char kUnreachableHint[] =
-    "The edge may not be running, or it may listen on another management port "
-    "(give that port with -t PORT).";
-constexpr char kBadauthHint[] =
-    "The edge asks for its management password: give it with -k KEY or in the "
-    "environment variable TOLVEXA_KEY.";
-
 std::string endpoint(const JsonUDP& client) {
   return client.address + ":" + std::to_string(client.port);
 }
 
 // Runs one exchange with the edge; a refused or unreachable port and a
-// timeout are reported with the address and port they concern, and a
-// refused password with what to do about it.
+// timeout are reported with the address and port they concern. What the
+// user can do about a failure is for the program to say, by its type.
 template <typename Exchange>
-auto explained(const JsonUDP& client, const char* awaited, Exchange&& exchange) {
+auto with_endpoint(const JsonUDP& client, const char* awaited, Exchange&& exchange) {
   try {
     return exchange();
-  } catch (const detail::Unreachable& e) {
-    throw detail::Unreachable("cannot reach the edge on " + endpoint(client) + ": " + e.what() +
-                              "\n" + kUnreachableHint);
+  } catch (const Unreachable& e) {
+    throw Unreachable("cannot reach the edge on " + endpoint(client) + ": " + e.what());
   } catch (const Timeout&) {
     throw Timeout(std::string("timed out waiting for ") + awaited + " from the edge on " +
                   endpoint(client));
-  } catch (const ProtocolError& e) {
-    if (std::string_view(e.what()) != kBadauth) throw;
-    throw ProtocolError(std::string(kBadauth) + "\n" + kBadauthHint);
   }
 }
 
@@ -194,7 +177,7 @@ CallOutcome JsonUDP::call_until(char msgtype, const std::string& cmdline,
     CallBound(Clock::time_point& d, Clock::time_point limit) : deadline(d) { deadline = limit; }
     ~CallBound() { deadline = Clock::time_point::max(); }
   } bound(call_deadline_, limit);
-  return explained(*this, "a reply", [&] {
+  return with_endpoint(*this, "a reply", [&] {
     sock->send(request);
     try {
       try {
@@ -266,7 +249,7 @@ CallOutcome JsonUDP::sub(const std::string& cmdline) { return _call('s', cmdline
 Row JsonUDP::readevent() {
   wait_ms_ = kEventTimeoutMs;
   restart_wait();
-  return explained(*this, "an event", [this] {
+  return with_endpoint(*this, "an event", [this] {
     const Reply& r = decoder_->decode(next_datagram());
     // Events dropped since the last call or event are lost for good.
     sock->check_drops(drops_seen_);

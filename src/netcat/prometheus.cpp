@@ -342,11 +342,11 @@ Scrape scrape(JsonUDP& client, const std::optional<std::string>& edge_name) {
     read_rows(
         client, "supernodes", [&](const dom::object& row) { e.add_supernode(row); },
         [&] { e.clear_supernodes(); });
-    return Scrape{e.text(), std::nullopt};
-  } catch (const std::exception& e) {
+    return Scrape{e.text(), nullptr};
+  } catch (...) {
     // Whatever went wrong, the edge's figures are not to be trusted: the
     // text says so instead of being left out.
-    return Scrape{Exposition::down(edge_name), std::string(e.what())};
+    return Scrape{Exposition::down(edge_name), std::current_exception()};
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,12 +131,12 @@ class Exposition {
   Nodes supernodes_;
 };
 
-// What one look at the edge gives: the text to write, and the failure's
-// message when the edge did not answer both requests whole (the text then
-// says tolvexa_edge_up 0 and nothing else).
+// What one look at the edge gives: the text to write, and the failure
+// when the edge did not answer both requests whole (the text then says
+// tolvexa_edge_up 0 and nothing else). The tool words the failure.
 struct Scrape {
   std::string text;
-  std::optional<std::string> failure;
+  std::exception_ptr failure;
 };
 
 // Reads "edges" and then "supernodes" with client; edge_name as for

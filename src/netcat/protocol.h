@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +40,14 @@ class SocketError : public Failure {
   using Failure::Failure;
 };
 
+// The edge cannot be reached: nothing listens on its port (the system
+// answered a request with "port unreachable"), or no route leads there.
+// The message names the address and port asked and the system's reason.
+class Unreachable : public SocketError {
+ public:
+  using SocketError::SocketError;
+};
+
 // The whole call took longer than its bound (JsonUDP::call_limit_ms): the
 // edge kept sending, but too slowly or without end. Unlike Timeout, the
 // edge was not silent.
@@ -62,13 +71,31 @@ class Cancelled : public Failure {
   using Failure::Failure;
 };
 
-// A datagram or reply sequence that breaks the management protocol, the
-// edge's own "error" replies ("Error: {}"), and an answer past
-// kMaxAnswerBytes.
+// A datagram or reply sequence that breaks the management protocol, an
+// answer past kMaxAnswerBytes, and (as EdgeError) the edge's own "error"
+// replies.
 class ProtocolError : public Failure {
  public:
   using Failure::Failure;
 };
+
+// The edge answered a request with an "error" reply. word() is its "error"
+// member as received: a JSON string's text ("badauth" when the request
+// carried no management password, or a wrong one), any other value as its
+// JSON text. It is the edge's text, to compare, not to show: the message,
+// "Error: {word}", holds it escaped by one_line().
+class EdgeError : public ProtocolError {
+ public:
+  explicit EdgeError(std::string word);
+  const std::string& word() const { return word_; }
+
+ private:
+  std::string word_;
+};
+
+// The edge's word for a request whose management password it refused:
+// none was given, or another.
+constexpr std::string_view kBadauth = "badauth";
 
 // ---- Call outcome ---------------------------------------------------------
 
@@ -127,5 +154,8 @@ std::string compact_json(const Json& value) {
 inline std::string value_text(const nlohmann::json& value) {
   return value.is_string() ? one_line(value.get_ref<const std::string&>()) : compact_json(value);
 }
+
+inline EdgeError::EdgeError(std::string word)
+    : ProtocolError("Error: " + one_line(word)), word_(std::move(word)) {}
 
 }  // namespace netcat

@@ -272,7 +272,8 @@ std::string Reply::error() const {
   if (!has_error_) {
     throw ProtocolError("error reply without \"error\": " + compact_json(to_json(root_)));
   }
-  return value_text(error_);
+  if (error_.type() == dom::element_type::STRING) return std::string(error_.get_string().value_unsafe());
+  return to_json(error_).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 const Reply& ReplyDecoder::decode(std::string_view bytes) {
@@ -321,7 +322,7 @@ CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
     const std::string type = r.type();
     if (type == "replacing") continue;
     progress();
-    if (type == "error") throw ProtocolError("Error: " + r.error());
+    if (type == "error") throw EdgeError(r.error());
     if (type == "subscribe") return CallOutcome::Subscribed();
     if (type == "begin") break;
     unknown_type(type);
@@ -338,7 +339,7 @@ CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
     progress();
     const std::string type = r.type();
     if (type == "error") {
-      throw ProtocolError("Error: " + r.error());
+      throw EdgeError(r.error());
     } else if (type == "end") {
       return CallOutcome::FromRows({});
     } else if (type == "row") {

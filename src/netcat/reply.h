@@ -41,8 +41,8 @@ class Reply {
   // JSON text, which then fails as an unknown type), so it can stand in a
   // message as it is; throws ProtocolError when it is missing.
   std::string type() const;
-  // The "error" text of an error reply as value_text() shows it; throws
-  // ProtocolError when missing.
+  // The "error" member of an error reply as received (EdgeError's word);
+  // throws ProtocolError when it is missing.
   std::string error() const;
 
  private:

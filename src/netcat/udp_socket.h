@@ -17,16 +17,9 @@ struct Datagram {
   int sender_port = 0;
 };
 
-// The system's report that nothing listens on the port a datagram went to,
-// or that no route leads there. The client words it for its user with the
-// address and port it asked.
-class Unreachable : public SocketError {
- public:
-  using SocketError::SocketError;
-};
-
 // An IPv4 UDP socket. Failures throw netcat::SocketError naming the system's
-// reason (Unreachable for a refused or unreachable destination), or
+// reason (netcat::Unreachable for a refused or unreachable destination,
+// which the client words again with the address and port it asked), or
 // netcat::Timeout when a blocking receive waits past its timeout.
 class UdpSocket {
  public:

@@ -9,9 +9,6 @@
 #include <QStringList>
 
 #include "netcat.h"
-#include "netcat/udp_socket.h"
-
-#include "netcat.h"
 
 namespace ui_statview {
 namespace {
@@ -42,24 +39,16 @@ QString escapedLines(const QString& message) {
   return lines.join(QLatin1Char('\n'));
 }
 
-// The edge's own error text, from "Error: {text}": kept short, the whole
-// is in the tooltip.
-QString edgeErrorCause(const QString& message) {
-  constexpr int kMaxShown = 32;
-  QString text = oneLine(message.section(QLatin1Char('\n'), 0, 0).mid(7));
-  if (text.size() > kMaxShown) text = text.left(kMaxShown - 1) + QStringLiteral("…");
-  return StatusLine::tr("边缘节点报错：%1").arg(text);
-}
-
-QString protocolCause(const QString& message, bool keyGiven) {
-  // The edge's answer to a missing or wrong management password.
-  static const QString badauth = QStringLiteral("Error: badauth");
-  if (message == badauth || message.startsWith(badauth + QLatin1Char('\n'))) {
+// The edge's own error word: kept short, the whole is in the tooltip.
+QString edgeErrorCause(const netcat::EdgeError& e, bool keyGiven) {
+  if (e.word() == netcat::kBadauth) {
     return keyGiven ? StatusLine::tr("管理密码被拒绝 (-k / TOLVEXA_KEY)")
                     : StatusLine::tr("需要管理密码 (-k / TOLVEXA_KEY)");
   }
-  if (message.startsWith(QStringLiteral("Error: "))) return edgeErrorCause(message);
-  return StatusLine::tr("应答格式错误");
+  constexpr int kMaxShown = 32;
+  QString text = QString::fromStdString(netcat::one_line(e.word()));
+  if (text.size() > kMaxShown) text = text.left(kMaxShown - 1) + QStringLiteral("…");
+  return StatusLine::tr("边缘节点报错：%1").arg(text);
 }
 
 }  // namespace
@@ -68,7 +57,7 @@ FailureText describeFailure(const std::exception_ptr& failure, bool keyGiven) {
   FailureText out;
   try {
     std::rethrow_exception(failure);
-  } catch (const netcat::detail::Unreachable& e) {
+  } catch (const netcat::Unreachable& e) {
     out = {StatusLine::tr("边缘节点未运行或端口不对 (-t)"), QString::fromUtf8(e.what())};
   } catch (const netcat::SocketError& e) {
     out = {StatusLine::tr("网络出错"), QString::fromUtf8(e.what())};
@@ -82,9 +71,10 @@ FailureText describeFailure(const std::exception_ptr& failure, bool keyGiven) {
   } catch (const netcat::Cancelled& e) {
     // Only the window cancels its fetch, as it closes.
     out = {StatusLine::tr("已取消"), QString::fromUtf8(e.what())};
+  } catch (const netcat::EdgeError& e) {
+    out = {edgeErrorCause(e, keyGiven), QString::fromUtf8(e.what())};
   } catch (const netcat::ProtocolError& e) {
-    out.message = QString::fromUtf8(e.what());
-    out.cause = protocolCause(out.message, keyGiven);
+    out = {StatusLine::tr("应答格式错误"), QString::fromUtf8(e.what())};
   } catch (const std::exception& e) {
     out = {StatusLine::tr("刷新出错"), QString::fromUtf8(e.what())};
   } catch (...) {

@@ -195,11 +195,6 @@ TEST_P(QueryFailure, EndsWithStatusOneOnStderr) {
 }
 
 const FailureCase kFailureCases[] = {
-    {"error_reply", {"edges"},
-     [](const Request& r) { return std::vector<Action>{send(reply(r.tag, "error", {{"error", "badauth"}}))}; },
-     "Error: badauth\n"
-     "The edge asks for its management password: give it with -k KEY or in the environment "
-     "variable TOLVEXA_KEY.\n"},
     // An error after "begin" ends the answer at once, without an "end".
     {"error_reply_without_a_hint", {"--raw", "edges"},
      [](const Request& r) {
@@ -267,6 +262,79 @@ TEST(Query, NothingListeningIsASocketFailure) {
   EXPECT_EQ(o.err.substr(second),
             "The edge may not be running, or it may listen on another management port "
             "(give that port with -t PORT).\n");
+}
+
+// Under the failures a user can put right, a second line names what to
+// give, in every kind of run: for a refused key, where the refused one came
+// from. The edge's other words get no line, however like "badauth" they
+// read, and are shown escaped.
+TEST(Query, FailuresAUserCanPutRightNameTheOption) {
+  static char fromEnv[] = "TOLVEXA_KEY=from-env";
+  static char empty[] = "TOLVEXA_KEY=";
+  const std::string missing =
+      "The edge asks for its management password: give it with -k KEY or in the environment "
+      "variable TOLVEXA_KEY.\n";
+  const std::string refusedOption = "The edge refused the management password given with -k.\n";
+  const std::string refusedEnvironment =
+      "The edge refused the management password in the environment variable TOLVEXA_KEY.\n";
+  const std::string unreachable =
+      "The edge may not be running, or it may listen on another management port "
+      "(give that port with -t PORT).\n";
+  const struct {
+    const char* name;
+    char* environment;
+    std::vector<std::string> args;
+    const char* word;   // the edge's error word; nullptr: nothing listens
+    std::string first;  // stderr's first line (for nothing listening, its start)
+    std::string hint;   // the rest of stderr
+  } cases[] = {
+      {"missing key", empty, {"edges"}, "badauth", "Error: badauth", missing},
+      {"missing key, metrics", empty, {"--prometheus"}, "badauth", "Error: badauth", missing},
+      {"refused key from -k", empty, {"-k", "wrong", "--raw", "edges"}, "badauth",
+       "Error: badauth", refusedOption},
+      {"refused key from the environment", fromEnv, {"stats"}, "badauth", "Error: badauth",
+       refusedEnvironment},
+      {"-k over the environment", fromEnv, {"-k", "wrong", "--prometheus"}, "badauth",
+       "Error: badauth", refusedOption},
+      {"unreachable port", empty, {"edges"}, nullptr, "cannot reach the edge on 127.0.0.1:",
+       unreachable},
+      {"unreachable port, metrics", empty, {"--prometheus"}, nullptr,
+       "cannot reach the edge on 127.0.0.1:", unreachable},
+      {"another word", empty, {"-k", "pw", "edges"}, "badauthority", "Error: badauthority", ""},
+      {"a word with control characters", empty, {"edges"}, "bad\x1b[2Jauth",
+       "Error: bad\\u001b[2Jauth", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    putenv(c.environment);
+    testing_support::Outcome o;
+    if (c.word) {
+      const std::string word = c.word;
+      ScriptedEdge edge([word](const Request& r) {
+        return std::vector<Action>{send(reply(r.tag, "error", {{"error", word}}))};
+      });
+      o = query(edge, c.args);
+    } else {
+      int port;
+      {
+        ScriptedEdge gone([](const Request&) { return std::vector<Action>{}; });
+        port = gone.port();
+      }
+      std::vector<std::string> args = {"-t", std::to_string(port)};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      o = testing_support::run(cli_test::kQuery, args);
+    }
+    EXPECT_EQ(o.status, 1);
+    const std::size_t lineEnd = o.err.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << o.err;
+    if (c.word) {
+      EXPECT_EQ(o.err.substr(0, lineEnd), c.first);
+    } else {
+      EXPECT_EQ(o.err.rfind(c.first, 0), 0u) << o.err;
+    }
+    EXPECT_EQ(o.err.substr(lineEnd + 1), c.hint);
+  }
+  putenv(empty);
 }
 
 // Subscriptions print each event as JSON; they end only by a failure (here

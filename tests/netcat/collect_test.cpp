@@ -159,6 +159,46 @@ TEST(Collect, AnswersThatFail) {
   }
 }
 
+// The edge's error reply fails the call as an EdgeError in either phase:
+// its word as received, for callers to compare, and the message with the
+// word escaped, to show.
+TEST(Collect, EdgeErrorsCarryTheWordAsReceived) {
+  const struct {
+    json error;
+    std::string word;
+    std::string message;
+  } cases[] = {
+      {"badauth", "badauth", "Error: badauth"},
+      {"a\x1b[31m\xe2\x80\xae", "a\x1b[31m\xe2\x80\xae", "Error: a\\u001b[31m\\u202e"},
+      {5, "5", "Error: 5"},
+      {json{{"code", "\n"}}, "{\"code\":\"\\n\"}", "Error: {\"code\":\"\\n\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    for (bool after_begin : {false, true}) {
+      std::deque<std::string> d;
+      if (after_begin) d.push_back(R("7", "begin"));
+      d.push_back(R("7", "error", {{"error", c.error}}));
+      try {
+        collect(d);
+        ADD_FAILURE() << "no failure";
+      } catch (const netcat::EdgeError& e) {
+        EXPECT_EQ(e.word(), c.word);
+        EXPECT_EQ(std::string(e.what()), c.message);
+      }
+    }
+  }
+  // An error reply without its word breaks the protocol: no EdgeError.
+  try {
+    collect({R("7", "error")});
+    ADD_FAILURE() << "no failure";
+  } catch (const netcat::EdgeError& e) {
+    ADD_FAILURE() << e.what();
+  } catch (const netcat::ProtocolError& e) {
+    EXPECT_NE(std::string(e.what()).find("without \"error\""), std::string::npos) << e.what();
+  }
+}
+
 // Datagrams that break the protocol fail with a message saying what is
 // wrong, in either phase.
 TEST(Collect, MalformedDatagramsFailClearly) {

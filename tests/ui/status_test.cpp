@@ -10,7 +10,6 @@
 #include <QToolTip>
 
 #include "ui_fixture.h"
-#include "netcat/udp_socket.h"
 #include "ui_statview/peer_proxy.h"
 
 namespace ui_test {
@@ -78,29 +77,32 @@ TEST_F(Status, SaysWhatTheListIsAndSinceWhenItIsStale) {
 }
 
 // Each kind of failure gets its own short cause: what a user can do about
-// it, in words the line has room for.
+// it, in words the line has room for. The cause follows the type and the
+// edge's word, never the message's text.
 TEST(StatusCause, FromTheFailuresType) {
-  const std::string badauth = "Error: badauth\nThe edge asks for its management password";
   const struct {
     std::exception_ptr failure;
     bool keyGiven;
     const char* cause;
   } cases[] = {
-      {std::make_exception_ptr(netcat::detail::Unreachable("cannot reach\nhint")), false,
+      {std::make_exception_ptr(netcat::Unreachable("cannot reach")), false,
        "边缘节点未运行或端口不对 (-t)"},
       {std::make_exception_ptr(netcat::SocketError("Permission denied")), false, "网络出错"},
       {std::make_exception_ptr(netcat::Timeout("timed out")), false, "边缘节点无应答"},
       {std::make_exception_ptr(netcat::CallTooLong("did not finish")), false, "边缘节点应答超时未完"},
       {std::make_exception_ptr(netcat::DatagramsDropped("dropped")), false,
        "数据报被系统丢弃 (rmem_max)"},
-      {std::make_exception_ptr(netcat::ProtocolError(badauth)), false,
+      {std::make_exception_ptr(netcat::EdgeError("badauth")), false,
        "需要管理密码 (-k / TOLVEXA_KEY)"},
-      {std::make_exception_ptr(netcat::ProtocolError(badauth)), true,
+      {std::make_exception_ptr(netcat::EdgeError("badauth")), true,
        "管理密码被拒绝 (-k / TOLVEXA_KEY)"},
-      {std::make_exception_ptr(netcat::ProtocolError("Error: badauthority")), true,
+      {std::make_exception_ptr(netcat::EdgeError("badauthority")), true,
        "边缘节点报错：badauthority"},
-      {std::make_exception_ptr(netcat::ProtocolError("Error: a\x1b[31m" + std::string(80, 'x'))),
-       false, "边缘节点报错：a\\u001b[31mxxxxxxxxxxxxxxxxxxxx…"},
+      {std::make_exception_ptr(netcat::EdgeError("a\x1b[31m" + std::string(80, 'x'))), false,
+       "边缘节点报错：a\\u001b[31mxxxxxxxxxxxxxxxxxxxx…"},
+      // Only the edge's reply is its word: a message that reads like one is
+      // a broken reply.
+      {std::make_exception_ptr(netcat::ProtocolError("Error: badauth")), false, "应答格式错误"},
       {std::make_exception_ptr(netcat::ProtocolError("reply datagram is not JSON")), false,
        "应答格式错误"},
       {std::make_exception_ptr(netcat::Cancelled("cancelled")), false, "已取消"},
@@ -136,8 +138,7 @@ TEST_F(Status, FitsTheDefaultWindowAndTheMessageCanBeCopied) {
       << "not cut: " << window.statusLabel->fontMetrics().horizontalAdvance(window.statusLabel->fullText())
       << " > " << window.statusLabel->width() << " " << window.statusLabel->font().family().toStdString();
   EXPECT_TRUE(window.statusLabel->toolTip().contains(edgeName()));
-  EXPECT_TRUE(window.statusLabel->toolTip().contains(
-      "Error: badauth<br>The edge asks for its management password"))
+  EXPECT_TRUE(window.statusLabel->toolTip().contains("Error: badauth"))
       << window.statusLabel->toolTip().toStdString();
 
   QApplication::clipboard()->clear();
@@ -150,7 +151,7 @@ TEST_F(Status, FitsTheDefaultWindowAndTheMessageCanBeCopied) {
   QAction* copyMessage = menu->actions()[1];
   EXPECT_EQ(copyMessage->text(), "复制错误信息");
   QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(copyMessage).center());
-  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Error: badauth\nThe edge asks"))
+  EXPECT_EQ(QApplication::clipboard()->text(), "Error: badauth")
       << QApplication::clipboard()->text().toStdString();
 
   // A long edge text is cut, not the window widened; the escapes keep it one line.
