@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "netcat.h"
+#include "netcat/row.h"
 #include "scripted_edge.h"
 
 using namespace testing_support;
@@ -16,45 +17,23 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// How long after the flag was set the call ended; fails the test unless it
-// ended with Cancelled.
-double seconds_to_cancel(JsonUDP& client, std::chrono::milliseconds set_after) {
-  std::atomic<bool> flag{false};
-  client.cancel = &flag;
-  Clock::time_point set_at;
-  std::thread canceller([&] {
-    std::this_thread::sleep_for(set_after);
-    set_at = Clock::now();
-    flag = true;
-  });
-  Clock::time_point ended;
-  try {
-    client.read("edges");
-    ADD_FAILURE() << "the call was not cancelled";
-  } catch (const netcat::Cancelled&) {
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "failed otherwise: " << e.what();
-  }
-  ended = Clock::now();
-  canceller.join();
-  client.cancel = nullptr;
-  return std::chrono::duration<double>(ended - set_at).count();
-}
-
 const json kRow = {{"desc", "peer"}, {"macaddr", "02:00:00:00:00:01"}};
 
 }  // namespace
 
+// Another thread sets the flag once the call is under way (the edge has the
+// request, or rows have come): the call ends with Cancelled, not with what
+// the edge's doing would end it with (a timeout, the call's bound), and
+// soon: its waits are cut into slices of about 100 ms.
 TEST(Cancel, EndsTheCallWhateverTheEdgeDoes) {
   struct Case {
     const char* edge;
     ScriptedEdge::Script script;
-    std::chrono::milliseconds set_after;
+    int rows_before;  // rows handed on before the flag is set
   };
   const std::vector<Case> cases = {
-      // Set before the 1 s reply timeout, so a timeout cannot pass for it.
-      {"silent", [](const Request&) { return std::vector<Action>{}; },
-       std::chrono::milliseconds(300)},
+      // Otherwise a timeout after 1 s.
+      {"silent", [](const Request&) { return std::vector<Action>{}; }, 0},
       // Each row restarts the reply timeout: the call would never time out.
       {"trickling rows 0.4 s apart",
        [](const Request& r) {
@@ -62,19 +41,42 @@ TEST(Cancel, EndsTheCallWhateverTheEdgeDoes) {
          for (const Action& a : every(400, send(reply(r.tag, "row", kRow)), 50)) acts.push_back(a);
          return acts;
        },
-       std::chrono::milliseconds(1000)},
+       2},
+      // Otherwise the call's bound of 30 s.
       {"rows without end",
        [](const Request& r) {
          return std::vector<Action>{send(reply(r.tag, "begin")),
                                     send_forever(reply(r.tag, "row", kRow))};
        },
-       std::chrono::milliseconds(300)},
+       100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edge);
     ScriptedEdge edge(c.script);
     JsonUDP client(edge.port());
-    EXPECT_LT(seconds_to_cancel(client, c.set_after), 0.6);
+    std::atomic<bool> flag{false};
+    std::atomic<int> rows{0};
+    client.cancel = &flag;
+    Clock::time_point set_at;
+    std::thread canceller([&] {
+      const auto limit = Clock::now() + std::chrono::seconds(10);
+      while ((edge.requests().empty() || rows < c.rows_before) && Clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      set_at = Clock::now();
+      flag = true;
+    });
+    try {
+      client.read("edges", [&](const simdjson::dom::object&) { ++rows; }, [] {});
+      ADD_FAILURE() << "the call was not cancelled";
+    } catch (const netcat::Cancelled&) {
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "failed otherwise: " << e.what();
+    }
+    const Clock::time_point ended = Clock::now();
+    canceller.join();
+    // The margin is for a loaded machine.
+    EXPECT_LT(std::chrono::duration<double>(ended - set_at).count(), 0.8);
   }
 }
 

@@ -1,8 +1,11 @@
 // Datagrams the system drops for want of receive buffer fail the call
 // instead of leaving a short list (Linux counts them). A receive buffer with
-// room for a few datagrams and a consumer that stalls at its first row make
-// the drops certain.
+// room for a few datagrams and a consumer held at its first row until the
+// edge has sent the rest make the drops certain.
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -18,23 +21,43 @@ using nlohmann::json;
 
 namespace {
 
-// "begin", n rows back to back, then "end" after end_after_ms.
-std::vector<Action> burst(const std::string& tag, int n, int end_after_ms) {
-  std::vector<Action> acts{send(reply(tag, "begin"))};
-  for (int i = 0; i < n; ++i) acts.push_back(send(reply(tag, "row", {{"n", i}})));
-  if (end_after_ms > 0) acts.push_back(pause(end_after_ms));
-  acts.push_back(send(reply(tag, "end")));
-  return acts;
+// Waits until ready() holds; false after 10 s, which only a broken edge
+// or client takes.
+bool wait_until_ready(const std::function<bool()>& ready) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return true;
 }
 
+// The edge's bursts, counted as their rows have all gone out.
+struct Bursts {
+  std::atomic<int> sent{0};
+
+  // "begin", n rows back to back, then "end" after end_after_ms.
+  std::vector<Action> burst(const std::string& tag, int n, int end_after_ms) {
+    std::vector<Action> acts{send(reply(tag, "begin"))};
+    for (int i = 0; i < n; ++i) acts.push_back(send(reply(tag, "row", {{"n", i}})));
+    acts.push_back(signal([this] { ++sent; }));
+    if (end_after_ms > 0) acts.push_back(pause(end_after_ms));
+    acts.push_back(send(reply(tag, "end")));
+    return acts;
+  }
+};
+
 // A client with the smallest receive buffer the system grants, whose debug
-// sink sleeps at the first row of each answer while the edge sends the rest.
-void starve(JsonUDP& client) {
+// sink holds the first row of each answer until the edge has sent all the
+// rows of a burst more: they overflow the buffer meanwhile.
+void starve(JsonUDP& client, Bursts& bursts) {
   netcat::limit_receive_buffer(client, 1);
   client.debug = true;
-  client.debug_sink = [](const std::string& line) {
+  auto held = std::make_shared<int>(0);
+  client.debug_sink = [&bursts, held](const std::string& line) {
     if (line.find("\"n\":0") != std::string::npos) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const int burst = ++*held;
+      EXPECT_TRUE(wait_until_ready([&] { return bursts.sent >= burst; }));
     }
   };
 }
@@ -53,9 +76,10 @@ std::string dropped_failure(const std::function<void()>& call) {
 }  // namespace
 
 TEST(Drops, AReadIsAskedAgainThenFailsNamingTheBufferAndTheLimit) {
-  ScriptedEdge edge([](const Request& r) { return burst(r.tag, 300, 300); });
+  Bursts bursts;
+  ScriptedEdge edge([&bursts](const Request& r) { return bursts.burst(r.tag, 300, 300); });
   JsonUDP client(edge.port());
-  starve(client);
+  starve(client, bursts);
   const std::string message = dropped_failure([&] { client.read("edges"); });
   EXPECT_NE(message.find("3 attempts failed"), std::string::npos) << message;
   EXPECT_NE(message.find("dropped"), std::string::npos) << message;
@@ -70,22 +94,30 @@ TEST(Drops, AReadIsAskedAgainThenFailsNamingTheBufferAndTheLimit) {
 // A read that hands its rows on as they arrive starts its caller again
 // before it asks again, so that no row of the failed attempt is kept.
 TEST(Drops, ARowByRowReadStartsItsCallerAgainBeforeAskingAgain) {
-  ScriptedEdge edge([](const Request& r) {
-    if (r.tag == "0") return burst(r.tag, 300, 300);
-    // Slowly enough for the smallest buffer.
-    std::vector<Action> acts;
-    for (Action a : answer(r.tag, {{{"n", 7}}, {{"n", 8}}})) {
-      acts.push_back(pause(20));
-      acts.push_back(std::move(a));
-    }
-    return acts;
+  Bursts bursts;
+  std::atomic<int> handed{0};
+  ScriptedEdge edge([&](const Request& r) {
+    if (r.tag == "0") return bursts.burst(r.tag, 300, 300);
+    // Each row once the one before it has been handed on, which the
+    // smallest buffer holds.
+    const int before = handed;
+    return std::vector<Action>{send(reply(r.tag, "begin")),
+                               send(reply(r.tag, "row", {{"n", 7}})),
+                               wait_until([&handed, before] { return handed >= before + 1; }),
+                               send(reply(r.tag, "row", {{"n", 8}})),
+                               wait_until([&handed, before] { return handed >= before + 2; }),
+                               send(reply(r.tag, "end"))};
   });
   JsonUDP client(edge.port());
-  starve(client);
+  starve(client, bursts);
   std::vector<json> rows;
   int restarts = 0;
   client.read(
-      "edges", [&](const simdjson::dom::object& row) { rows.push_back(netcat::to_row(row)); },
+      "edges",
+      [&](const simdjson::dom::object& row) {
+        rows.push_back(netcat::to_row(row));
+        ++handed;
+      },
       [&] {
         ++restarts;
         rows.clear();
@@ -101,51 +133,59 @@ TEST(Drops, ARowByRowReadStartsItsCallerAgainBeforeAskingAgain) {
 // A write or a subscription is sent once only. An answer whose "end" was
 // dropped too fails for the drops, not as a timeout.
 TEST(Drops, WritesAreNotRepeatedAndALostEndIsNoTimeout) {
-  ScriptedEdge edge([](const Request& r) { return burst(r.tag, 300, 0); });
+  Bursts bursts;
+  ScriptedEdge edge([&bursts](const Request& r) { return bursts.burst(r.tag, 300, 0); });
   JsonUDP client(edge.port());
-  starve(client);
+  starve(client, bursts);
   const std::string message = dropped_failure([&] { client.write("verbose 1"); });
   EXPECT_EQ(message.find("the system dropped"), 0u) << message;
   EXPECT_EQ(edge.requests().size(), 1u);
 }
 
+// The events come once the subscription call has returned, and are read
+// only once they have all been sent.
 TEST(Drops, EventsLostWhileTheSubscriberWasBusy) {
-  ScriptedEdge edge([](const Request& r) {
-    std::vector<Action> acts{send(reply(r.tag, "subscribe")), pause(100)};
+  std::atomic<bool> subscribed{false};
+  std::atomic<bool> sent{false};
+  ScriptedEdge edge([&](const Request& r) {
+    std::vector<Action> acts{send(reply(r.tag, "subscribe")),
+                             wait_until([&subscribed] { return subscribed.load(); })};
     for (int i = 0; i < 300; ++i) acts.push_back(send(reply(r.tag, "event", {{"n", i}})));
+    acts.push_back(signal([&sent] { sent = true; }));
     return acts;
   });
   JsonUDP client(edge.port());
   netcat::limit_receive_buffer(client, 1);
   ASSERT_TRUE(client.sub("peer").subscribed);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  subscribed = true;
+  ASSERT_TRUE(wait_until_ready([&sent] { return sent.load(); }));
   EXPECT_EQ(dropped_failure([&] { client.readevent(); }).find("the system dropped"), 0u);
 }
 
-// A burst waits in the system's buffer while the consumer keeps up, and is
-// taken into the process once that buffer is half full: a consumer slower
-// than the edge gets every row in one request, though the burst is four
-// times what the buffer holds (1 MiB asked; the rows take about 1 KiB each
-// there). The edge sends 25 rows a millisecond, so the half of the
-// buffer left when the drain is due lasts some 40 ms: a consumer the
-// scheduler holds back for a while (a busy shared machine, the sanitizers)
-// still finds room.
+// What waits in the system's buffer is taken into the process every few
+// rows handed on, so a consumer slower than the edge gets every row of a
+// burst eight times what the buffer holds (1 MiB asked; the rows take about
+// 1 KiB each there). The edge keeps at most 40 rows beyond two and a half
+// times what the consumer has handled on, so a drain every 16 rows leaves
+// the buffer nearly empty, however the scheduler delays either side; a
+// client that took datagrams only as the consumer asks would fall behind
+// by more than the buffer holds.
 TEST(Drops, ASlowConsumerBehindASmallBufferLosesNothing) {
   const int n = 8000;
-  ScriptedEdge edge([n](const Request& r) {
+  std::atomic<int> rows{0};
+  ScriptedEdge edge([n, &rows](const Request& r) {
     std::vector<Action> acts{send(reply(r.tag, "begin"))};
     for (int i = 0; i < n; ++i) {
-      if (i % 25 == 0) acts.push_back(pause(1));
       acts.push_back(send(reply(r.tag, "row", {{"n", i}})));
+      acts.back().until = [i, &rows] { return rows * 5 / 2 + 40 >= i; };
     }
     acts.push_back(send(reply(r.tag, "end")));
     return acts;
   });
   JsonUDP client(edge.port());
   netcat::limit_receive_buffer(client, 1024 * 1024);
-  int rows = 0;
   client._call('r', "edges", [&](const simdjson::dom::object&) {
-    // Some 100 microseconds a row: two and a half times the edge's 40.
+    // Some 100 microseconds a row, for the edge to run ahead.
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
     while (std::chrono::steady_clock::now() < until) {
     }

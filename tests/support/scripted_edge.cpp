@@ -61,6 +61,20 @@ ScriptedEdge::Script answering(const std::vector<nlohmann::json>& rows) {
   };
 }
 
+Action wait_until(std::function<bool()> ready) {
+  Action a;
+  a.skip = true;
+  a.until = std::move(ready);
+  return a;
+}
+
+Action signal(std::function<void()> done) {
+  return wait_until([done = std::move(done)] {
+    done();
+    return true;
+  });
+}
+
 Action send_forever(std::string bytes) {
   Action a{std::move(bytes)};
   a.repeat = true;
@@ -134,6 +148,11 @@ void ScriptedEdge::run() {
       requests_.push_back(req);
     }
     for (const Action& a : script_(req)) {
+      if (stop_) break;
+      // Polled often enough for a burst paced by the test to keep its pace.
+      while (a.until && !a.until() && !stop_) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
       if (stop_) break;
       if (a.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(a.delay_ms));
       if (a.skip) continue;

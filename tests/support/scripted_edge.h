@@ -32,6 +32,9 @@ struct Action {
   // Send it again and again until the edge stops, the client has gone or
   // another request comes (which ends this script).
   bool repeat = false;
+  // Before the action (and its pause), wait until this holds, or the edge
+  // stops: it ties the edge's pace to the test's, in order, not in time.
+  std::function<bool()> until;
 };
 
 // A reply datagram: {"_tag": tag, "_type": type} merged with extra.
@@ -43,6 +46,11 @@ Action pause(int ms);
 Action send_forever(std::string bytes);
 // The same action from another socket (another port) than the edge's.
 Action foreign(Action a);
+// Sends nothing; the script goes on once ready() holds.
+Action wait_until(std::function<bool()> ready);
+// Sends nothing; calls done() when the script comes to it, so the test knows
+// that everything before it has been sent.
+Action signal(std::function<void()> done);
 // times copies of a, each after a pause of ms.
 std::vector<Action> every(int ms, Action a, int times);
 // "begin", one "row" per element of rows, "end".

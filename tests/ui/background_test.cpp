@@ -69,13 +69,18 @@ TEST(Background, WindowTakesKeysWhileTheEdgeHoldsItsAnswerAndSkipsTicksMeanwhile
   w.updateTimer->start(20);
   ASSERT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() == 1; }, 5000));
 
-  // A key arrives through the event loop while the answer is held. Were the
-  // fetch on the UI thread, the key would wait until the client gave up
-  // (1 s) and that refresh would fail.
+  // A key arrives through the event loop while the answer is held, and
+  // ticks come meanwhile. Were the fetch on the UI thread, the key and the
+  // ticks would wait until the client gave up, and that refresh would have
+  // failed before them.
+  int ticks = 0;
+  QObject::connect(w.updateTimer, &QTimer::timeout, &w, [&ticks] { ++ticks; });
   QCoreApplication::postEvent(w.filterPatternLineEdit,
                               new QKeyEvent(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, "p"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return w.filterPatternLineEdit->text() == "p"; }, 700));
-  QTest::qWait(200);  // some ten ticks while the fetch is out
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.filterPatternLineEdit->text() == "p" && ticks >= 3; },
+                              5000));
+  EXPECT_EQ(w.statusLabel->failureMessage(), "");
+  EXPECT_EQ(tableModel(w), nullptr);
   gate.release();
 
   const std::string err = captureStderr([&] {

@@ -1,8 +1,11 @@
 // A refresh that lost rows in the kernel fails like any other: the earlier
 // table stays and no short list is shown (only Linux counts the drops). The
 // window's client gets the smallest receive buffer and a debug sink that
-// stalls at the first row of each answer, so the drops are certain.
+// holds the first row of each answer until the edge has sent the rest, so
+// the drops are certain.
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "netcat.h"
@@ -18,20 +21,28 @@ TEST_F(Drops, ARefreshThatLostRowsKeepsTheEarlierTable) {
   edge.answerRows({peer("one", "p2p", "10.0.0.1/24", 0)});
   window.updateClientModel();
 
+  // Answers whose rows have all been sent, and first rows held.
+  auto sent = std::make_shared<std::atomic<int>>(0);
+  auto held = std::make_shared<int>(0);
   netcat::JsonUDP& client = edge.client();
   netcat::limit_receive_buffer(client, 1);
   client.debug = true;
-  client.debug_sink = [](const std::string& line) {
+  client.debug_sink = [sent, held](const std::string& line) {
     if (line.find("\"desc\":\"peer-0\"") != std::string::npos) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const int answer = ++*held;
+      // Bounded, for a broken edge.
+      for (int i = 0; i < 10000 && *sent < answer; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     }
   };
-  edge.setScript([](const Request& r) {
+  edge.setScript([sent](const Request& r) {
     std::vector<Action> acts{testing_support::send(testing_support::reply(r.tag, "begin"))};
     for (int i = 0; i < 300; ++i) {
       acts.push_back(testing_support::send(testing_support::reply(
           r.tag, "row", peer("peer-" + std::to_string(i), "p2p", "10.0.0.2/24", 0))));
     }
+    acts.push_back(testing_support::signal([sent] { ++*sent; }));
     acts.push_back(testing_support::pause(300));
     acts.push_back(testing_support::send(testing_support::reply(r.tag, "end")));
     return acts;

@@ -1,6 +1,9 @@
 // The window as it opens: texts, settings, layout, icon, and the timer that
 // drives the refresh.
 #include <atomic>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <QDir>
 #include <QGridLayout>
@@ -119,8 +122,24 @@ TEST(Construction, IconComesFromTheWorkingDirectoryOnly) {
   QDir::setCurrent(before);
 }
 
-// The timer itself: the first refresh one interval after start-up, a
-// failed tick reported and retried at the next.
+// Sees a timer's ticks before the timer hands them on, so before the
+// window's refresh starts.
+class TickWatch : public QObject {
+ public:
+  explicit TickWatch(std::function<void()> onTick) : onTick_(std::move(onTick)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Timer) onTick_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onTick_;
+};
+
+// The timer itself: the first refresh at its first tick, not at start-up;
+// a failed tick reported and retried at a later one.
 TEST(Timer, RefreshesEveryIntervalAndRetriesAfterAFailure) {
   Edge edge;
   std::atomic<int> served{0};
@@ -133,21 +152,26 @@ TEST(Timer, RefreshesEveryIntervalAndRetriesAfterAFailure) {
   });
 
   ui_statview::Window w(edge.client());
+  // The requests the edge had when each tick came.
+  std::vector<std::size_t> requestsAtTick;
+  TickWatch watch([&] { requestsAtTick.push_back(edge.requestCount()); });
+  w.updateTimer->installEventFilter(&watch);
+  // The bounds of the waits leave a loaded machine room; the interval is 2 s.
   std::string err = captureStderr([&] {
-    // Wide margins: a loaded machine may stall the event loop for a while.
-    QTest::qWait(1500);
-    EXPECT_EQ(edge.requestCount(), 0u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() == 1; }, 1500));
     // The answer is installed, or its failure reported, once it is in.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.statusLabel->isWarning(); }, 1500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.statusLabel->isWarning(); }, 10000));
   });
+  ASSERT_FALSE(requestsAtTick.empty());
+  EXPECT_EQ(requestsAtTick[0], 0u) << "a request before the first tick";
   EXPECT_NE(err.find("tolvexa-monitor: refresh failed: Error: not ready"), std::string::npos)
       << err;
   EXPECT_EQ(w.clientView->header()->count(), 0);
   EXPECT_TRUE(w.updateTimer->isActive());
 
-  EXPECT_TRUE(QTest::qWaitFor([&] { return w.clientView->model()->rowCount() == 1; }, 2500));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.clientView->model()->rowCount() == 1; }, 10000));
   EXPECT_EQ(edge.requestCount(), 2u);
+  ASSERT_GE(requestsAtTick.size(), 2u);
+  EXPECT_EQ(requestsAtTick[1], 1u) << "the failure retried before a tick";
   EXPECT_EQ(shownColumn(w), QStringList{"alpha"});
 }
 
