@@ -55,21 +55,6 @@ long metric_rows(const std::string& out) {
   return n;
 }
 
-std::vector<std::string> supernodes_answer() {
-  using nlohmann::json;
-  const std::string tag = "777";
-  std::vector<std::string> out = {json{{"_tag", tag}, {"_type", "begin"}}.dump()};
-  for (int i = 1; i <= 2; ++i) {
-    out.push_back(json{{"_tag", tag}, {"_type", "row"}, {"version", "3.1.1"}, {"current", i == 1 ? 1 : 0},
-                       {"macaddr", "02:5A:11:90:3E:0" + std::to_string(i)},
-                       {"sockaddr", "198.51.100." + std::to_string(i) + ":7654"},
-                       {"uptime", 1834207}, {"last_seen", 1765839250}}
-                      .dump());
-  }
-  out.push_back(json{{"_tag", tag}, {"_type", "end"}}.dump());
-  return out;
-}
-
 struct Run {
   long rows = -1;
   double ms = 0;
@@ -105,7 +90,7 @@ int main() {
     std::printf("the recording of the simulator's answer lost rows five times\n");
     return 1;
   }
-  bench::ReplayEdge edge(answer, {{"supernodes", supernodes_answer()}});
+  bench::ReplayEdge edge(answer, {{"supernodes", bench::supernodes_answer()}});
   const std::string port = std::to_string(edge.port());
   std::vector<Method> methods = {
       {"tolvexa-query --raw edges", {"-t", port, "--raw", "edges"}, raw_rows, {}},

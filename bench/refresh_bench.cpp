@@ -166,7 +166,9 @@ std::vector<std::string> simArgs(int peers) {
 
 // The simulator's answer for peers, replayed at the socket's pace.
 struct FastEdge {
-  explicit FastEdge(int peers) : sim(simArgs(peers)), edge(bench::record_answer(sim.port())) {}
+  explicit FastEdge(int peers)
+      : sim(simArgs(peers)),
+        edge(bench::record_answer(sim.port()), {{"supernodes", bench::supernodes_answer()}}) {}
   testing_support::RunningSim sim;
   bench::ReplayEdge edge;
 };

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "floor_fetch.h"
 
 namespace bench {
@@ -42,6 +44,21 @@ std::vector<std::string> record_answer(int port) {
     throw std::runtime_error("replay edge: the simulator's answer did not end within 1 s");
   }
   return answer;
+}
+
+std::vector<std::string> supernodes_answer() {
+  using nlohmann::json;
+  const std::string tag = std::to_string(kRecordTag);
+  std::vector<std::string> out = {json{{"_tag", tag}, {"_type", "begin"}}.dump()};
+  for (int i = 1; i <= 2; ++i) {
+    out.push_back(json{{"_tag", tag}, {"_type", "row"}, {"version", "3.1.1"}, {"current", i == 1 ? 1 : 0},
+                       {"macaddr", "02:5A:11:90:3E:0" + std::to_string(i)},
+                       {"sockaddr", "198.51.100." + std::to_string(i) + ":7654"},
+                       {"uptime", 1834207}, {"last_seen", 1765839250}}
+                      .dump());
+  }
+  out.push_back(json{{"_tag", tag}, {"_type", "end"}}.dump());
+  return out;
 }
 
 std::vector<ReplayEdge::Template> ReplayEdge::templates_of(const std::vector<std::string>& answer) {

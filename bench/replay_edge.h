@@ -19,6 +19,10 @@ namespace bench {
 // "end" does not arrive within 1 s.
 std::vector<std::string> record_answer(int port);
 
+// A "supernodes" answer of two supernodes, the first in use, with the tag
+// that record_answer gives: for a ReplayEdge's others.
+std::vector<std::string> supernodes_answer();
+
 class ReplayEdge {
  public:
   // Serves the recorded answer to every request on a free port of

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QDateTime>
@@ -16,9 +17,11 @@
 
 #include "netcat.h"
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTimer;
@@ -26,11 +29,30 @@ class QTreeView;
 
 namespace ui_statview {
 
+class KeyStore;
+class MonitorSettings;
 class PeerFetch;
+struct PeerFetchTarget;
+class PeerProxy;
 class PeerSearch;
 class PeerTableModel;
 class StatusLine;
+class SupernodeLine;
 struct SearchResult;
+struct SettingsValues;
+struct SupernodeRow;
+
+// How the desktop program starts the window: with the remembered settings
+// (the port and the online threshold, and the password from the system's
+// keychain), each overridden for the run by what the command line or the
+// environment gave. Without remembered, the window reads the edge that its
+// client is aimed at, with the client's password, as tests and benchmarks
+// want.
+struct WindowStart {
+  bool remembered = false;
+  std::optional<int> port;
+  std::optional<std::string> key;
+};
 
 class Window : public QWidget {
   Q_OBJECT
@@ -40,7 +62,7 @@ class Window : public QWidget {
   // client, tests and benchmarks one aimed at a stand-in edge on a free
   // port. From here on only the window's fetch thread uses it, one refresh
   // at a time; it must outlive the window.
-  explicit Window(netcat::JsonUDP& client = netcat::ManagerRPC());
+  explicit Window(netcat::JsonUDP& client = netcat::ManagerRPC(), const WindowStart& start = {});
   // Cancels a refresh that is out, whatever the edge is doing, so closing
   // the window ends the program at once.
   ~Window() override;
@@ -65,6 +87,12 @@ class Window : public QWidget {
   QLabel* filterPatternLabel;
   StatusLine* statusLabel;
   QTimer* updateTimer;
+  // The supernode in use, above the table.
+  SupernodeLine* supernodeLabel;
+  // Opens the settings dialog (Ctrl+,); the button beside the search
+  // field triggers it.
+  QAction* settingsAction;
+  QPushButton* settingsButton;
 
  public slots:
   // Refreshes now and returns once the new table is installed or the
@@ -74,6 +102,9 @@ class Window : public QWidget {
   // Applies the search text as a case-insensitive regular expression,
   // matched off the UI thread; the rows found show once it is done.
   void filterRegExpChanged();
+  // Opens the settings dialog (not modal to the program: the window keeps
+  // refreshing); what it accepts applies at once and is remembered.
+  void openSettings();
 
  private:
   // The timer's refresh: fetched on the fetch's thread, installed when
@@ -85,6 +116,8 @@ class Window : public QWidget {
   // can be told apart.
   void refreshFailed(const std::exception_ptr& failure);
   void updateStatusLine();
+  void showSupernodes(const std::vector<SupernodeRow>& rows, const std::exception_ptr& failure);
+  void applySettings(const SettingsValues& values);
   // Rows greyed (a failed refresh, or a fetch out for too long) or not.
   void greyRows(bool stale);
 
@@ -101,8 +134,20 @@ class Window : public QWidget {
   // Blocks until no search is out (at most PeerSearch::kBudget).
   void finishSearch();
 
+  // Where the next fetch asks, once the window chooses (started with the
+  // remembered settings, or set in the dialog): the fetch's thread then
+  // sets them on the client. Until then the client keeps its own, which
+  // tests and benchmarks set.
+  std::optional<PeerFetchTarget> target() const;
+  bool keyGiven() const;
+
   netcat::JsonUDP& client_;
   PeerFetch* fetch_;
+  bool ownsTarget_ = false;
+  int port_;
+  std::optional<std::string> key_;
+  std::unique_ptr<MonitorSettings> settings_;
+  KeyStore* keys_;
   QString edgeName_;  // "127.0.0.1:5644", for the status line
   QDateTime startedAt_;
   QDateTime updatedAt_;  // of the installed table; invalid before the first

@@ -73,7 +73,13 @@ int main(int argc, char** argv) {
   monitor::displayOpened();
   // Before the window exists, which takes its texts as it is made.
   ui_statview::useUserLanguage();
-  ui_statview::Window window;
+  // The remembered settings, under what the command line and the
+  // environment gave for this run.
+  ui_statview::WindowStart start;
+  start.remembered = true;
+  if (options.portGiven) start.port = options.port;
+  start.key = options.key;
+  ui_statview::Window window(netcat::ManagerRPC(), start);
   window.show();
   return app.exec();
 }

@@ -174,7 +174,10 @@ Options parseOptions(const QStringList& arguments,
     options.action = Options::Action::version;
     return options;
   }
-  if (parser.isSet(nameOf(kPort))) options.port = parsePort(parser.value(nameOf(kPort)));
+  if (parser.isSet(nameOf(kPort))) {
+    options.port = parsePort(parser.value(nameOf(kPort)));
+    options.portGiven = true;
+  }
   // The key travels as the bytes it was given as, like tolvexa-query's.
   options.key = checkedKey(
       parser.isSet(nameOf(kKey))

@@ -13,6 +13,7 @@ struct Options {
   enum class Action { run, help, version };
   Action action = Action::run;
   int port = 5644;
+  bool portGiven = false;  // -t given: the port wins over the remembered one
   std::optional<std::string> key;  // the bytes given (UTF-8 in a UTF-8 locale)
 };
 

@@ -6,6 +6,23 @@
 #include "peer_model.h"
 
 namespace ui_statview {
+namespace {
+
+bool edgeAbsent(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const netcat::SocketError&) {
+    return true;
+  } catch (const netcat::Timeout&) {
+    return true;
+  } catch (const netcat::Cancelled&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
 
 PeerFetch::PeerFetch(netcat::JsonUDP& client, QObject* parent)
     : QObject(parent), client_(client), clientCancel_(client.cancel), worker_(new QObject) {
@@ -24,12 +41,16 @@ PeerFetch::~PeerFetch() {
   client_.cancel = clientCancel_;
 }
 
-void PeerFetch::start(int sortColumn) {
+void PeerFetch::start(int sortColumn, const std::optional<Target>& target) {
   Q_ASSERT(!busy());
   auto promise = std::make_shared<std::promise<Result>>();
   pending_ = promise->get_future();
   QThread* home = thread();
-  QMetaObject::invokeMethod(worker_, [this, promise, sortColumn, home] {
+  QMetaObject::invokeMethod(worker_, [this, promise, sortColumn, home, target] {
+    if (target) {
+      client_.port = target->port;
+      client_.key = target->key;
+    }
     Result result;
     try {
       result.model = buildPeerModel(readPeerTable(client_), sortColumn);
@@ -37,6 +58,19 @@ void PeerFetch::start(int sortColumn) {
     } catch (...) {
       result.model.reset();
       result.failure = std::current_exception();
+    }
+    // The supernodes are asked for after the peers, whatever became of
+    // them, except when the edge is not there to ask: nothing listens on
+    // the port, it stays silent (a second wait of a whole timeout would
+    // only delay the outcome), or the window is closing.
+    if (!result.failure || !edgeAbsent(result.failure)) {
+      try {
+        result.supernodes = readSupernodes(client_);
+      } catch (...) {
+        result.supernodeFailure = std::current_exception();
+      }
+    } else {
+      result.supernodeFailure = result.failure;
     }
     promise->set_value(std::move(result));
     QMetaObject::invokeMethod(this, &PeerFetch::announce, Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 // The window's fetch: one thread of its own reads the edge's peer list and
-// builds the table model from it, so the window keeps painting and taking
+// its supernodes, one after the other in each round, and builds the table
+// model from the peers, so the window keeps painting and taking
 // keys while it waits for the edge. That thread is the only user of the
 // client, one fetch at a time, and the fetch out can be cancelled.
 #pragma once
@@ -8,25 +9,41 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QObject>
 #include <QThread>
 
 #include "netcat.h"
 #include "peer_model.h"
+#include "supernodes.h"
 
 namespace ui_statview {
+
+// Where a fetch asks: the edge's port and the management password. Set on
+// the client by the fetch's thread, the client's only user.
+struct PeerFetchTarget {
+  int port = 5644;
+  std::optional<std::string> key;
+};
 
 class PeerFetch : public QObject {
   Q_OBJECT
 
  public:
   // What one fetch gave: a model without parent that belongs to the
-  // thread that started the fetch, or the failure.
+  // thread that started the fetch, or the failure; and the supernodes, or
+  // the failure of their read. Either read may fail alone.
   struct Result {
     std::unique_ptr<PeerTableModel> model;
     std::exception_ptr failure;
+    std::vector<SupernodeRow> supernodes;
+    std::exception_ptr supernodeFailure;
   };
+
+  using Target = PeerFetchTarget;
 
   // From here on client is used by this object's thread alone; it must
   // outlive the object.
@@ -38,8 +55,9 @@ class PeerFetch : public QObject {
   // True from start() until take().
   bool busy() const { return pending_.valid(); }
   // Starts a fetch; only while not busy(). The model it builds knows the
-  // ranks of sortColumn.
-  void start(int sortColumn);
+  // ranks of sortColumn. With a target, the client asks that edge from
+  // then on; without, it keeps its port and password.
+  void start(int sortColumn, const std::optional<Target>& target = std::nullopt);
   // Blocks until the fetch that is out ends, then hands over its result.
   // Only while busy().
   Result take();

@@ -71,6 +71,7 @@ bool PeerTableModel::setItemData(const QModelIndex& index, const QMap<int, QVari
 void PeerTableModel::forgetDerived() {
   for (auto& r : ranks_) r = {};
   texts_.reset();
+  seen_.reset();
   searchKnown_ = false;
   shown_ = {};
 }
@@ -88,6 +89,27 @@ std::shared_ptr<const PeerTexts> PeerTableModel::searchTexts() const {
     texts_ = std::move(texts);
   }
   return texts_;
+}
+
+int PeerTableModel::seenSince(qint64 since) const {
+  if (!seen_) {
+    std::vector<qint64> seen;
+    if (columnCount() > kLastSeenColumn) {
+      for (int r = 0; r < rowCount(); ++r) {
+        const QStandardItem* cell = item(r, kLastSeenColumn);
+        const QVariant time = cell != nullptr ? cell->data(kLastSeenRole) : QVariant();
+        if (time.isValid()) seen.push_back(time.toLongLong());
+      }
+    }
+    std::sort(seen.begin(), seen.end());
+    seen_ = std::move(seen);
+  }
+  return static_cast<int>(seen_->end() - std::lower_bound(seen_->begin(), seen_->end(), since));
+}
+
+void PeerTableModel::keepSeenTimes(std::vector<qint64> seen) {
+  std::sort(seen.begin(), seen.end());
+  seen_ = std::move(seen);
 }
 
 void PeerTableModel::setSearchResult(std::vector<char> shown) {
@@ -158,16 +180,22 @@ std::unique_ptr<PeerTableModel> buildPeerModel(const std::vector<PeerRow>& peers
   QList<QStandardItem*> items;
   auto texts = std::make_shared<PeerTexts>();
   texts->reserve(peers.size());
+  std::vector<qint64> seen;
+  seen.reserve(peers.size());
   for (std::size_t i = peers.size(); i-- > 0;) {
     texts->push_back(peers[i].cells);
     items.clear();
     for (const QString& text : peers[i].cells) items.append(new PeerItem(text));
-    if (peers[i].lastSeen) items[kLastSeenColumn]->setData(*peers[i].lastSeen, kLastSeenRole);
+    if (peers[i].lastSeen) {
+      items[kLastSeenColumn]->setData(*peers[i].lastSeen, kLastSeenRole);
+      seen.push_back(*peers[i].lastSeen);
+    }
     model->appendRow(items);
   }
   model->computeSortRanks(sortColumn);
   // Kept past appendRow's signals, which drop what the model derived.
   model->keepSearchTexts(std::move(texts));
+  model->keepSeenTimes(std::move(seen));
   return model;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QStandardItemModel>
@@ -77,12 +78,22 @@ class PeerTableModel : public QStandardItemModel {
   bool hasSearchResult() const { return searchKnown_; }
   bool shownBySearch(int row) const { return shown_[static_cast<std::size_t>(row)] != 0; }
 
+  // How many peers were last seen at or after since (seconds since the
+  // epoch): a search in the rows' times kept sorted, so the count costs no
+  // pass over the table whenever the status line asks.
+  int seenSince(qint64 since) const;
+  // Takes seen, which must be the table's "last_seen" times as it stands
+  // (rows with none left out), as the times that seenSince() counts.
+  void keepSeenTimes(std::vector<qint64> seen);
+
  private:
   void forgetDerived();
 
   // Filled by column as needed, by the thread that owns the model.
   mutable std::array<std::vector<int>, kPeerColumns> ranks_;
   mutable std::shared_ptr<const PeerTexts> texts_;
+  // Sorted; read from the items when the table has changed since it was built.
+  mutable std::optional<std::vector<qint64>> seen_;
   bool searchKnown_ = false;
   std::vector<char> shown_;
 };

@@ -4,6 +4,11 @@
 #include <limits>
 
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
 
 #include "netcat/address_order.h"
 #include "peer_model.h"
@@ -65,13 +70,70 @@ QString ageText(qint64 seconds) {
   return PeerProxy::tr(future ? unit->ahead : unit->ago, nullptr, n);
 }
 
+namespace {
+
+// A filled circle, for the first column of a row.
+QIcon dot(const QColor& color) {
+  QPixmap pixmap(12, 12);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(color.darker(130));
+  painter.setBrush(color);
+  painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+bool isOnline(const std::optional<qint64>& lastSeen, qint64 now, int threshold) {
+  return lastSeen && now - *lastSeen <= threshold;
+}
+
+void PeerProxy::setOnlineThreshold(int seconds) {
+  if (seconds == threshold_) return;
+  threshold_ = seconds;
+  if (rowCount() > 0) {
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                     {Qt::DecorationRole, Qt::ForegroundRole, Qt::ToolTipRole});
+  }
+}
+
+std::optional<qint64> PeerProxy::lastSeen(const QModelIndex& index) const {
+  const QVariant time = QSortFilterProxyModel::data(index.siblingAtColumn(kLastSeenColumn), kLastSeenRole);
+  if (!time.isValid()) return std::nullopt;
+  return time.toLongLong();
+}
+
 QVariant PeerProxy::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole && index.column() == kLastSeenColumn) {
     const QVariant lastSeen = QSortFilterProxyModel::data(index, kLastSeenRole);
     if (!lastSeen.isValid()) return {};
     return ageText(QDateTime::currentSecsSinceEpoch() - lastSeen.toLongLong());
   }
-  return QSortFilterProxyModel::data(index, role);
+  const bool mark = (role == Qt::DecorationRole && index.column() == 0) ||
+                    (role == Qt::ToolTipRole && index.column() == 0) ||
+                    role == Qt::ForegroundRole;
+  if (!mark || index.column() >= kPeerColumns) return QSortFilterProxyModel::data(index, role);
+  const std::optional<qint64> seen = lastSeen(index);
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  const bool online = isOnline(seen, now, threshold_);
+  switch (role) {
+    case Qt::DecorationRole: {
+      static const QIcon onlineDot = dot(QColor(0x2e, 0xa0, 0x43));
+      static const QIcon offlineDot = dot(QColor(0xb0, 0xb0, 0xb0));
+      return online ? onlineDot : offlineDot;
+    }
+    case Qt::ForegroundRole:
+      // Online rows keep the view's own colour, so that a stale list still
+      // greys them.
+      if (online) return QSortFilterProxyModel::data(index, role);
+      return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    default:
+      if (online) return PeerProxy::tr("在线");
+      if (!seen) return PeerProxy::tr("离线（没有最近活动时间）");
+      return PeerProxy::tr("离线：最近活动在 %1").arg(ageText(now - *seen));
+  }
 }
 
 bool PeerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {

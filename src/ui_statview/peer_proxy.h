@@ -1,5 +1,6 @@
 // The sort/filter proxy between the peer table and its view: address
-// columns sort by value, and the last-seen cell's tooltip tells its age.
+// columns sort by value, the last-seen cell's tooltip tells its age, and
+// each row shows whether its peer is online.
 #pragma once
 
 #include <optional>
@@ -33,13 +34,29 @@ struct CellKey {
 // clock reports) reads "N 秒后", "N 分钟后" and so on instead.
 QString ageText(qint64 seconds);
 
+// The default of the online threshold, in seconds: see the README.
+constexpr int kDefaultOnlineSeconds = 60;
+
+// Whether a peer last seen at lastSeen (seconds since the epoch) is online
+// at now: seen within threshold seconds (a time ahead of ours counts as
+// seen now). A peer without a time is not.
+bool isOnline(const std::optional<qint64>& lastSeen, qint64 now, int threshold);
+
 class PeerProxy : public QSortFilterProxyModel {
   Q_OBJECT
 
  public:
   using QSortFilterProxyModel::QSortFilterProxyModel;
 
+  // Online marks are worked out as the view draws: a green dot before the
+  // name of an online peer, a grey one and grey text for the others, and
+  // the name's tooltip says which, so they follow the clock between
+  // refreshes. Neither changes a cell's text, which search and sort read.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  int onlineThreshold() const { return threshold_; }
+  // Redraws the marks with the new threshold (in seconds).
+  void setOnlineThreshold(int seconds);
 
  protected:
   // The rows a PeerTableModel has recorded for the search; the base
@@ -48,6 +65,11 @@ class PeerProxy : public QSortFilterProxyModel {
   // As CellKey orders, from the ranks a PeerTableModel carries when it has
   // them (no cell is read then), else from the cells' texts.
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+ private:
+  std::optional<qint64> lastSeen(const QModelIndex& index) const;
+
+  int threshold_ = kDefaultOnlineSeconds;
 };
 
 }  // namespace ui_statview

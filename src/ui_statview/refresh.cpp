@@ -13,8 +13,10 @@
 #include "peer_cells.h"
 #include "peer_fetch.h"
 #include "peer_model.h"
+#include "peer_proxy.h"
 #include "peer_search.h"
 #include "status_line.h"
+#include "supernodes.h"
 #include "ui_statview.h"
 #include "view_state.h"
 
@@ -28,7 +30,7 @@ constexpr int kStaleTicks = 2;
 
 void Window::startRefresh() {
   if (!fetch_->busy()) {
-    fetch_->start(clientModel->sortColumn());
+    fetch_->start(clientModel->sortColumn(), target());
     fetchClock_.start();
     ticksWhileFetching_ = 0;
     return;
@@ -46,10 +48,27 @@ void Window::startRefresh() {
 void Window::installFetched() {
   ticksWhileFetching_ = 0;
   PeerFetch::Result result = fetch_->take();
+  showSupernodes(result.supernodes, result.supernodeFailure);
   if (result.model) {
     searchThenInstall(std::move(result.model));
   } else {
     refreshFailed(result.failure);
+  }
+}
+
+std::optional<PeerFetchTarget> Window::target() const {
+  if (!ownsTarget_) return std::nullopt;
+  return PeerFetchTarget{port_, key_};
+}
+
+bool Window::keyGiven() const { return ownsTarget_ ? key_.has_value() : client_.key.has_value(); }
+
+void Window::showSupernodes(const std::vector<SupernodeRow>& rows,
+                            const std::exception_ptr& failure) {
+  if (failure) {
+    supernodeLabel->showFailure(describeFailure(failure, keyGiven()));
+  } else {
+    supernodeLabel->showRows(rows);
   }
 }
 
@@ -102,6 +121,9 @@ void Window::refreshFailed(const std::exception_ptr& failure) {
   greyRows(true);
   failure_ = failure;
   updateStatusLine();
+  // The online marks follow the clock: the rows still on screen are drawn
+  // again with their peers' ages now.
+  clientView->viewport()->update();
 }
 
 void Window::greyRows(bool stale) {
@@ -126,7 +148,7 @@ void Window::updateStatusLine() {
   StatusLine::State state;
   state.edge = edgeName_;
   state.since = startedAt_;
-  if (failure_) state.failure = describeFailure(failure_, client_.key.has_value());
+  if (failure_) state.failure = describeFailure(failure_, keyGiven());
   if (ticksWhileFetching_ >= kStaleTicks) {
     state.waitingSeconds = static_cast<int>(fetchClock_.elapsed() / 1000);
   }
@@ -136,6 +158,10 @@ void Window::updateStatusLine() {
     state.shown = clientModel->rowCount();
     state.total = table->rowCount();
     state.updated = updatedAt_;
+    if (const auto* peers = qobject_cast<const PeerTableModel*>(table)) {
+      const int threshold = static_cast<const PeerProxy*>(clientModel)->onlineThreshold();
+      state.online = peers->seenSince(QDateTime::currentSecsSinceEpoch() - threshold);
+    }
   }
   const QRegExp pattern(filterPatternLineEdit->text(), Qt::CaseInsensitive, QRegExp::RegExp);
   if (!pattern.isValid()) {
@@ -153,8 +179,9 @@ QStandardItemModel* Window::updateDeviceStatModel() {
   // The client serves one fetch at a time: one the timer started is
   // finished, and installed, first.
   if (fetch_->busy()) installFetched();
-  fetch_->start(clientModel->sortColumn());
+  fetch_->start(clientModel->sortColumn(), target());
   PeerFetch::Result result = fetch_->take();
+  showSupernodes(result.supernodes, result.supernodeFailure);
   if (result.failure) std::rethrow_exception(result.failure);
   result.model->setParent(this);
   return result.model.release();

@@ -114,7 +114,9 @@ void StatusLine::setState(const State& s) {
     line = tr("未能从 %1 取得列表（自 %2 起）：%3")
                .arg(s.edge, timeText(s.since), s.failure->cause);
   } else {
-    line = tr("%1，更新于 %2").arg(countText(s.shown, s.total), timeText(s.updated));
+    QString count = countText(s.shown, s.total);
+    if (s.online) count += tr("，%1 个在线").arg(*s.online);
+    line = tr("%1，更新于 %2").arg(count, timeText(s.updated));
     // The address is left to the tooltip here, for the line to fit.
     if (s.failure) line += tr("；刷新失败：%1").arg(s.failure->cause);
   }

@@ -39,6 +39,9 @@ class StatusLine : public QLabel {
     bool hasTable = false;
     int shown = 0;
     int total = 0;
+    // Peers of the whole table online now; unknown for a table without
+    // times.
+    std::optional<int> online;
     QDateTime updated;  // of the table on screen
     QDateTime since;    // start-up, while there is no table
     std::optional<FailureText> failure;  // of the latest refresh

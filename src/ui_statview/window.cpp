@@ -1,21 +1,29 @@
 // Construction of the monitor window and its search field.
 #include "ui_statview.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegExp>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "key_store.h"
+#include "monitor_settings.h"
 #include "peer_fetch.h"
 #include "peer_model.h"
 #include "peer_proxy.h"
 #include "peer_search.h"
+#include "settings_dialog.h"
 #include "status_line.h"
+#include "supernodes.h"
 #include "table_copy.h"
 
 namespace ui_statview {
@@ -25,13 +33,32 @@ constexpr int kRefreshIntervalMs = 2000;
 
 }  // namespace
 
-Window::Window(netcat::JsonUDP& client)
+Window::Window(netcat::JsonUDP& client, const WindowStart& start)
     : client_(client),
-      edgeName_(QStringLiteral("%1:%2").arg(QString::fromStdString(client.address)).arg(client.port)),
+      port_(client.port),
+      key_(client.key),
+      settings_(std::make_unique<MonitorSettings>()),
       startedAt_(QDateTime::currentDateTime()) {
+  keys_ = new KeyStore(this);
   // All search and sort state lives in the proxy, so it outlives the table
   // model that every refresh replaces.
-  clientModel = new PeerProxy(this);
+  auto* proxy = new PeerProxy(this);
+  clientModel = proxy;
+  if (start.remembered) {
+    ownsTarget_ = true;
+    port_ = start.port.value_or(settings_->port());
+    key_ = start.key;
+    proxy->setOnlineThreshold(settings_->onlineSeconds());
+    // The password given for the run wins over the remembered one, which
+    // may come after the first refresh: the keychain answers when it can.
+    if (!start.key) {
+      connect(keys_, &KeyStore::found, this, [this](const QString& key) {
+        if (!key_) key_ = key.toStdString();
+      });
+    }
+    keys_->load();
+  }
+  edgeName_ = QStringLiteral("%1:%2").arg(QString::fromStdString(client.address)).arg(port_);
   clientModel->setDynamicSortFilter(true);
   clientModel->setFilterKeyColumn(-1);
 
@@ -71,16 +98,30 @@ Window::Window(netcat::JsonUDP& client)
   connect(clientModel, &QAbstractItemModel::layoutChanged, this, &Window::updateStatusLine);
 
   auto* clientLayout = new QGridLayout;
-  clientLayout->addWidget(clientView, 0, 0, 1, 3);
+  clientLayout->addWidget(clientView, 0, 0, 1, 4);
   clientLayout->addWidget(filterPatternLabel, 1, 0);
   clientLayout->addWidget(filterPatternLineEdit, 1, 1, 1, 2);
-  clientLayout->addWidget(statusLabel, 2, 0, 1, 3);
+  settingsButton = new QPushButton(tr("设置…"), clientGroupBox);
+  clientLayout->addWidget(settingsButton, 1, 3);
+  clientLayout->addWidget(statusLabel, 2, 0, 1, 4);
   // The label's column keeps the label's own width; the field takes the
   // rest.
   clientLayout->setColumnStretch(0, 0);
   clientLayout->setColumnStretch(1, 1);
   clientLayout->setColumnStretch(2, 1);
+  clientLayout->setColumnStretch(3, 0);
   clientGroupBox->setLayout(clientLayout);
+
+  settingsAction = new QAction(tr("设置…"), this);
+  settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+  settingsAction->setShortcutContext(Qt::WindowShortcut);
+  addAction(settingsAction);
+  connect(settingsAction, &QAction::triggered, this, &Window::openSettings);
+  connect(settingsButton, &QPushButton::clicked, settingsAction, &QAction::trigger);
+  settingsButton->setToolTip(tr("端口、管理密码和在线阈值 (Ctrl+,)"));
+
+  // Above the table, so the peer list keeps all its rows.
+  supernodeLabel = new SupernodeLine(this);
 
   fetch_ = new PeerFetch(client_, this);
   connect(fetch_, &PeerFetch::ready, this, &Window::installFetched);
@@ -91,6 +132,7 @@ Window::Window(netcat::JsonUDP& client)
   updateTimer->start(kRefreshIntervalMs);
 
   auto* mainLayout = new QVBoxLayout;
+  mainLayout->addWidget(supernodeLabel);
   mainLayout->addWidget(clientGroupBox);
   setLayout(mainLayout);
 
@@ -115,5 +157,54 @@ Window::Window(netcat::JsonUDP& client)
 // abandons its matching and waits for its threads; neither touches
 // anything of the window's.
 Window::~Window() = default;
+
+void Window::openSettings() {
+  // One dialog at a time: the shortcut raises the open one.
+  if (auto* open = findChild<SettingsDialog*>()) {
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  SettingsValues values;
+  const std::optional<PeerFetchTarget> chosen = target();
+  values.port = chosen ? chosen->port : client_.port;
+  const std::optional<std::string>& key = chosen ? chosen->key : client_.key;
+  values.key = key ? QString::fromStdString(*key) : QString();
+  values.onlineSeconds = static_cast<PeerProxy*>(clientModel)->onlineThreshold();
+  auto* dialog = new SettingsDialog(values, *keys_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &SettingsDialog::applied, this, &Window::applySettings);
+  dialog->open();
+}
+
+void Window::applySettings(const SettingsValues& values) {
+  // From now on the window says where the fetch asks.
+  if (!ownsTarget_) {
+    ownsTarget_ = true;
+    port_ = client_.port;
+    key_ = client_.key;
+  }
+  // Only what changed is remembered: a port or password the command line
+  // gave for this run is not saved by a dialog merely confirmed.
+  if (values.port != port_) {
+    port_ = values.port;
+    settings_->setPort(port_);
+    edgeName_ = QStringLiteral("%1:%2").arg(QString::fromStdString(client_.address)).arg(port_);
+  }
+  const QString oldKey = key_ ? QString::fromStdString(*key_) : QString();
+  if (values.key != oldKey) {
+    key_ = values.key.isEmpty() ? std::nullopt : std::optional<std::string>(values.key.toStdString());
+    keys_->save(values.key);
+  }
+  auto* proxy = static_cast<PeerProxy*>(clientModel);
+  if (values.onlineSeconds != proxy->onlineThreshold()) {
+    proxy->setOnlineThreshold(values.onlineSeconds);
+    settings_->setOnlineSeconds(values.onlineSeconds);
+  }
+  // The next refresh starts now, from the new edge or with the new
+  // password, rather than at the next tick.
+  updateStatusLine();
+  if (!fetch_->busy()) startRefresh();
+}
 
 }  // namespace ui_statview

@@ -95,7 +95,8 @@ TEST(Background, WindowTakesKeysWhileTheEdgeHoldsItsAnswerAndSkipsTicksMeanwhile
   QTest::qWait(300);
   const std::vector<std::string> sent = tags(edge);
   EXPECT_LE(sent.size(), 2u);
-  for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], std::to_string(i));
+  // Each round asks for the supernodes after the peers, with the tag between.
+  for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], std::to_string(2 * i));
 }
 
 // A fetch that outlives two refresh intervals leaves rows older than they
@@ -124,7 +125,7 @@ TEST(Background, AFetchOutForTwoIntervalsGreysTheRowsUntilItsAnswer) {
   EXPECT_EQ(greyed[0], false);
   EXPECT_EQ(greyed[1], false) << "one interval is no delay";
   EXPECT_EQ(greyed[2], true);
-  EXPECT_TRUE(QRegularExpression("^共 1 个客户端，更新于 \\d\\d:\\d\\d:\\d\\d；正在等待应答（已 \\d+ 秒）$")
+  EXPECT_TRUE(QRegularExpression("^共 1 个客户端，0 个在线，更新于 \\d\\d:\\d\\d:\\d\\d；正在等待应答（已 \\d+ 秒）$")
                   .match(line)
                   .hasMatch())
       << line.toStdString();
@@ -158,8 +159,8 @@ TEST(Background, DirectRefreshFinishesTheTimersFetchFirstAndReturnsWithItsOwnAns
   releaser.join();
 
   EXPECT_EQ(installed, 2) << "the timer's answer, then the direct call's";
-  EXPECT_EQ(shownColumn(w), QStringList{"tag1"});
-  EXPECT_EQ(tags(edge), std::vector<std::string>({"0", "1"}));
+  EXPECT_EQ(shownColumn(w), QStringList{"tag2"});
+  EXPECT_EQ(tags(edge), std::vector<std::string>({"0", "2"}));
 }
 
 // Closing the window ends the program at once, whatever the edge is doing

@@ -46,7 +46,7 @@ TEST_F(Status, SaysWhatTheListIsAndSinceWhenItIsStale) {
 
   edge.answerRows({peer("alpha", "p2p", "10.0.0.1/24", 0), peer("beta", "pSp", "10.0.0.2/24", 0)});
   window.updateClientModel();
-  EXPECT_EQ(line(), "共 2 个客户端，更新于 T");
+  EXPECT_EQ(line(), "共 2 个客户端，0 个在线，更新于 T");
   EXPECT_FALSE(window.statusLabel->isWarning());
   EXPECT_EQ(window.statusLabel->failureMessage(), "");
   const QString updated = window.statusLabel->fullText().right(8);
@@ -55,10 +55,10 @@ TEST_F(Status, SaysWhatTheListIsAndSinceWhenItIsStale) {
 
   QTest::keyClicks(window.filterPatternLineEdit, "psp");
   waitForSearch(window);
-  EXPECT_EQ(line(), "显示 1 / 2 个客户端，更新于 T");
+  EXPECT_EQ(line(), "显示 1 / 2 个客户端，0 个在线，更新于 T");
 
   failWith("gone");
-  EXPECT_EQ(line(), "显示 1 / 2 个客户端，更新于 T；刷新失败：边缘节点报错：gone");
+  EXPECT_EQ(line(), "显示 1 / 2 个客户端，0 个在线，更新于 T；刷新失败：边缘节点报错：gone");
   EXPECT_TRUE(window.statusLabel->fullText().contains(updated)) << "the last success";
   EXPECT_TRUE(window.statusLabel->isWarning());
 
@@ -72,7 +72,7 @@ TEST_F(Status, SaysWhatTheListIsAndSinceWhenItIsStale) {
   EXPECT_EQ(shownColumn(window), QStringList());
   const QString error = QRegExp("(").errorString();
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(line(), "显示 0 / 2 个客户端，更新于 T；刷新失败：边缘节点报错：gone；搜索式无效：" + error)
+  EXPECT_EQ(line(), "显示 0 / 2 个客户端，0 个在线，更新于 T；刷新失败：边缘节点报错：gone；搜索式无效：" + error)
       << line().toStdString();
 }
 

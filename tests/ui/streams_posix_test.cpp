@@ -16,12 +16,14 @@ TEST(Streams, RefreshMessagesWithStandardErrorClosedNeverReachTheEdge) {
   });
   testing_support::Child monitor(
       "/bin/sh", {"-c", "exec \"$0\" -t \"$1\" 2>&-", TOLVEXA_MONITOR_PATH, std::to_string(edge.port())});
-  // The first refresh fails 2 s after start-up and says so; the second
-  // request comes 2 s later.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return edge.requests().size() >= 2; }, 10000));
+  // The first refresh (the peers, then the supernodes) fails 2 s after
+  // start-up and says so; the second one's first request comes 2 s later.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edge.requests().size() >= 3; }, 10000));
   monitor.request_stop();
   monitor.finish(5000);
-  for (const Request& r : edge.requests()) EXPECT_EQ(r.text, "r " + r.tag + " edges");
+  for (const Request& r : edge.requests()) {
+    EXPECT_TRUE(r.text == "r " + r.tag + " edges" || r.text == "r " + r.tag + " supernodes") << r.text;
+  }
 }
 
 TEST(Streams, HelpThatCannotBePrintedIsAFailure) {

@@ -43,12 +43,25 @@ inline json peer(const std::string& desc, const std::string& mode, const std::st
               {"last_sent_query", 0}};
 }
 
+// The supernode a stand-in edge reports by default.
+inline json supernode(const std::string& sockaddr = "198.51.100.10:7654", int current = 1,
+                      json uptime = 90061, const std::string& version = "3.1.1") {
+  return json{{"version", version},   {"current", current},       {"macaddr", "02:5A:11:90:3E:01"},
+              {"sockaddr", sockaddr}, {"uptime", std::move(uptime)}, {"purgeable", 0},
+              {"selection", "load 12"}, {"last_seen", 1700000000}};
+}
+
 // A stand-in edge on a free port of 127.0.0.1, answering each request with
 // the current script (by default the rows set last with answerRows()), and
-// the client a window under test reads it through.
+// the client a window under test reads it through. The window asks for the
+// supernodes after each peer list: those requests have a script of their
+// own (one supernode in use, by default) and are left out of requests().
 class Edge {
  public:
-  Edge() : edge_([this](const Request& r) { return respond(r); }), client_(edge_.port()) {}
+  Edge()
+      : supernodeScript_(testing_support::answering({supernode()})),
+        edge_([this](const Request& r) { return respond(r); }),
+        client_(edge_.port()) {}
 
   netcat::JsonUDP& client() { return client_; }
 
@@ -59,17 +72,33 @@ class Edge {
     std::lock_guard<std::mutex> lock(mu_);
     script_ = std::move(script);
   }
-  std::size_t requestCount() const { return edge_.requests().size(); }
-  std::vector<Request> requests() const { return edge_.requests(); }
+  void setSupernodeScript(testing_support::ScriptedEdge::Script script) {
+    std::lock_guard<std::mutex> lock(mu_);
+    supernodeScript_ = std::move(script);
+  }
+  // The requests but the supernodes', and those.
+  std::size_t requestCount() const { return requests().size(); }
+  std::vector<Request> requests() const { return requestsFor(false); }
+  std::vector<Request> supernodeRequests() const { return requestsFor(true); }
 
  private:
+  static bool forSupernodes(const Request& r) { return r.cmdline == "supernodes"; }
+  std::vector<Request> requestsFor(bool supernodes) const {
+    std::vector<Request> out;
+    for (const Request& r : edge_.requests()) {
+      if (forSupernodes(r) == supernodes) out.push_back(r);
+    }
+    return out;
+  }
   std::vector<Action> respond(const Request& r) {
     std::lock_guard<std::mutex> lock(mu_);
-    return script_ ? script_(r) : std::vector<Action>{};
+    const auto& script = forSupernodes(r) ? supernodeScript_ : script_;
+    return script ? script(r) : std::vector<Action>{};
   }
 
   std::mutex mu_;
   testing_support::ScriptedEdge::Script script_;
+  testing_support::ScriptedEdge::Script supernodeScript_;
   testing_support::ScriptedEdge edge_;
   netcat::JsonUDP client_;
 };

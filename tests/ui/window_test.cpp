@@ -15,12 +15,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QAction>
+#include <QPushButton>
+
 #include "ui_fixture.h"
+#include "ui_statview/supernodes.h"
 
 namespace ui_test {
 namespace {
 
-// The label's column is as wide as the label; the field takes the rest.
+// The label's column is as wide as the label, the settings button's as the
+// button; the field takes the rest.
 TEST(Construction, TheSearchFieldTakesTheWidthTheLabelLeaves) {
   Edge edge;
   ui_statview::Window w(edge.client());
@@ -29,7 +34,11 @@ TEST(Construction, TheSearchFieldTakesTheWidthTheLabelLeaves) {
   EXPECT_LE(w.filterPatternLabel->width(), w.filterPatternLabel->sizeHint().width() + 2);
   EXPECT_LE(w.filterPatternLineEdit->x(),
             w.filterPatternLabel->geometry().right() + 2 * w.clientGroupBox->layout()->spacing() + 2);
-  EXPECT_EQ(w.filterPatternLineEdit->geometry().right(), w.clientView->geometry().right());
+  EXPECT_LE(w.settingsButton->width(), w.settingsButton->sizeHint().width() + 2);
+  EXPECT_EQ(w.settingsButton->geometry().right(), w.clientView->geometry().right());
+  EXPECT_GE(w.settingsButton->x() - w.filterPatternLineEdit->geometry().right(), 1);
+  EXPECT_LE(w.settingsButton->x() - w.filterPatternLineEdit->geometry().right(),
+            2 * w.clientGroupBox->layout()->spacing() + 2);
 }
 
 TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
@@ -46,7 +55,9 @@ TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
   // Every field is owned by the window.
   for (QObject* o : std::initializer_list<QObject*>{w.clientModel, w.clientGroupBox, w.clientView,
                                                     w.filterPatternLineEdit, w.filterPatternLabel,
-                                                    w.statusLabel, w.updateTimer}) {
+                                                    w.statusLabel, w.updateTimer,
+                                                    w.supernodeLabel, w.settingsAction,
+                                                    w.settingsButton}) {
     QObject* p = o;
     while (p != nullptr && p != &w) p = p->parent();
     EXPECT_EQ(p, &w) << o->metaObject()->className();
@@ -72,8 +83,10 @@ TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
 
   auto* outer = qobject_cast<QVBoxLayout*>(w.layout());
   ASSERT_NE(outer, nullptr);
-  ASSERT_EQ(outer->count(), 1);
-  EXPECT_EQ(outer->itemAt(0)->widget(), w.clientGroupBox);
+  // The supernode line above the list, which keeps all its rows.
+  ASSERT_EQ(outer->count(), 2);
+  EXPECT_EQ(outer->itemAt(0)->widget(), w.supernodeLabel);
+  EXPECT_EQ(outer->itemAt(1)->widget(), w.clientGroupBox);
 
   auto* grid = qobject_cast<QGridLayout*>(w.clientGroupBox->layout());
   ASSERT_NE(grid, nullptr);
@@ -81,9 +94,9 @@ TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
     QWidget* widget;
     int row, column, rowSpan, columnSpan;
   };
-  for (const Cell& c : {Cell{w.clientView, 0, 0, 1, 3}, Cell{w.filterPatternLabel, 1, 0, 1, 1},
-                        Cell{w.filterPatternLineEdit, 1, 1, 1, 2},
-                        Cell{w.statusLabel, 2, 0, 1, 3}}) {
+  for (const Cell& c : {Cell{w.clientView, 0, 0, 1, 4}, Cell{w.filterPatternLabel, 1, 0, 1, 1},
+                        Cell{w.filterPatternLineEdit, 1, 1, 1, 2}, Cell{w.settingsButton, 1, 3, 1, 1},
+                        Cell{w.statusLabel, 2, 0, 1, 4}}) {
     int row, column, rowSpan, columnSpan;
     grid->getItemPosition(grid->indexOf(c.widget), &row, &column, &rowSpan, &columnSpan);
     EXPECT_EQ(std::vector<int>({row, column, rowSpan, columnSpan}),

@@ -1,0 +1,44 @@
+// Where the window remembers the management password: only in the system's
+// keychain, never in a file. Where no keychain answers, the password lasts
+// for the session and the settings dialog says so.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace ui_statview {
+
+class KeyStore : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Place {
+    unknown,   // the keychain has not answered yet
+    keychain,  // remembered across runs
+    session,   // no keychain: kept until the program ends
+  };
+
+  explicit KeyStore(QObject* parent = nullptr);
+
+  Place place() const { return place_; }
+
+  // Asks the keychain for the remembered password: found() follows when
+  // there is one. The answer also tells place().
+  void load();
+  // Remembers key, or forgets the remembered one when key is empty. A
+  // keychain that fails turns place() to session.
+  void save(const QString& key);
+
+ signals:
+  void found(const QString& key);
+  void placeChanged(Place place);
+  // The keychain has answered a save(), whatever its answer.
+  void saved();
+
+ private:
+  void setPlace(Place place);
+
+  Place place_ = Place::unknown;
+};
+
+}  // namespace ui_statview

@@ -1,0 +1,179 @@
+#include "supernodes.h"
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include <QDateTime>
+#include <QPalette>
+#include <QSizePolicy>
+#include <QStringList>
+
+#include "netcat/row.h"
+#include "peer_proxy.h"
+
+namespace ui_statview {
+namespace {
+
+QString memberText(const simdjson::dom::object& row, const char* name) {
+  simdjson::dom::element value;
+  if (!netcat::find_member(row, name, value) || value.is_null()) return QString();
+  return QString::fromStdString(netcat::value_text(value));
+}
+
+// Whole seconds of a number member, when it is one and fits; nothing
+// otherwise.
+std::optional<qint64> seconds(const simdjson::dom::object& row, const char* name) {
+  simdjson::dom::element value;
+  if (!netcat::find_member(row, name, value)) return std::nullopt;
+  double s = 0;
+  if (value.is_int64()) return static_cast<qint64>(value.get_int64().value());
+  if (value.is_uint64()) {
+    const auto u = value.get_uint64().value();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) return std::nullopt;
+    return static_cast<qint64>(u);
+  }
+  if (!value.is_double()) return std::nullopt;
+  s = value.get_double().value();
+  // 2^62 s is far beyond any time or uptime, and converts exactly.
+  if (!(std::fabs(s) < 4611686018427387904.0)) return std::nullopt;
+  return static_cast<qint64>(std::floor(s));
+}
+
+SupernodeRow supernodeRow(const simdjson::dom::object& row) {
+  SupernodeRow node;
+  node.version = memberText(row, "version");
+  node.macaddr = memberText(row, "macaddr");
+  node.sockaddr = memberText(row, "sockaddr");
+  simdjson::dom::element current;
+  if (netcat::find_member(row, "current", current) && current.is_number()) {
+    node.current = current.get_double().value() != 0;
+  }
+  node.uptime = seconds(row, "uptime");
+  if (node.uptime && *node.uptime < 0) node.uptime.reset();
+  if (!node.uptime) node.uptimeText = memberText(row, "uptime");
+  node.lastSeen = seconds(row, "last_seen");
+  return node;
+}
+
+QString uptimeOf(const SupernodeRow& node) {
+  return node.uptime ? durationText(*node.uptime) : node.uptimeText;
+}
+
+// Every supernode as a small table, the one in use marked.
+QString tooltipOf(const std::vector<SupernodeRow>& rows) {
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  QString tip = QStringLiteral("<table cellspacing=\"4\"><tr><th></th><th>%1</th><th>%2</th><th>%3</th>"
+                               "<th>%4</th><th>%5</th></tr>")
+                    .arg(SupernodeLine::tr("地址"), SupernodeLine::tr("版本"),
+                         SupernodeLine::tr("mac地址"), SupernodeLine::tr("已运行"),
+                         SupernodeLine::tr("最近活动"));
+  for (const SupernodeRow& n : rows) {
+    tip += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>")
+               .arg(n.current ? SupernodeLine::tr("当前") : QString(), n.sockaddr.toHtmlEscaped(),
+                    n.version.toHtmlEscaped(), n.macaddr.toHtmlEscaped(),
+                    uptimeOf(n).toHtmlEscaped(),
+                    n.lastSeen ? ageText(now - *n.lastSeen) : QString());
+  }
+  return tip + QStringLiteral("</table>");
+}
+
+}  // namespace
+
+std::vector<SupernodeRow> readSupernodes(netcat::JsonUDP& client) {
+  std::vector<SupernodeRow> rows;
+  const netcat::CallOutcome outcome = client.read(
+      "supernodes", [&](const simdjson::dom::object& row) { rows.push_back(supernodeRow(row)); },
+      [&] { rows.clear(); });
+  if (outcome.subscribed) {
+    throw netcat::ProtocolError("the edge answered the supernode list with a subscription");
+  }
+  return rows;
+}
+
+QString durationText(qint64 seconds) {
+  // Whole phrases, so that a translation gives each unit its plural forms.
+  struct Unit {
+    qint64 seconds;
+    const char* text;
+  };
+  static const Unit units[] = {
+      {86400, QT_TRANSLATE_N_NOOP("ui_statview::SupernodeLine", "%n 天")},
+      {3600, QT_TRANSLATE_N_NOOP("ui_statview::SupernodeLine", "%n 小时")},
+      {60, QT_TRANSLATE_N_NOOP("ui_statview::SupernodeLine", "%n 分钟")},
+      {1, QT_TRANSLATE_N_NOOP("ui_statview::SupernodeLine", "%n 秒")},
+  };
+  const auto amount = [](const Unit& unit, qint64 n) {
+    return SupernodeLine::tr(unit.text, nullptr, static_cast<int>(qMin<qint64>(n, INT_MAX)));
+  };
+  if (seconds < 60) return amount(units[3], qMax<qint64>(seconds, 0));
+  for (int i = 0; i < 3; ++i) {
+    if (seconds < units[i].seconds) continue;
+    const qint64 rest = (seconds % units[i].seconds) / units[i + 1].seconds;
+    const QString whole = amount(units[i], seconds / units[i].seconds);
+    if (rest == 0) return whole;
+    return SupernodeLine::tr("%1 %2", "a duration's two largest units")
+        .arg(whole, amount(units[i + 1], rest));
+  }
+  return QString();
+}
+
+SupernodeLine::SupernodeLine(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  // Like the status line: a long address must not widen the window.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  setMinimumWidth(1);
+  setLine(tr("超级节点：正在读取…"), false);
+}
+
+void SupernodeLine::showRows(const std::vector<SupernodeRow>& rows) {
+  const SupernodeRow* current = nullptr;
+  for (const SupernodeRow& n : rows) {
+    if (n.current) {
+      current = &n;
+      break;
+    }
+  }
+  if (current == nullptr) {
+    setLine(rows.empty() ? tr("超级节点：没有超级节点应答（边缘节点未知任何超级节点）")
+                         : tr("超级节点：没有超级节点应答（已知 %n 个）", nullptr,
+                              static_cast<int>(rows.size())),
+            true);
+  } else {
+    QString line = tr("超级节点：%1（版本 %2，已运行 %3）")
+                       .arg(current->sockaddr, current->version, uptimeOf(*current));
+    if (rows.size() > 1) {
+      line += tr("，另有 %n 个备用", nullptr, static_cast<int>(rows.size() - 1));
+    }
+    setLine(line, false);
+  }
+  setToolTip(rows.empty() ? QString() : tooltipOf(rows));
+}
+
+void SupernodeLine::showFailure(const FailureText& failure) {
+  setLine(tr("超级节点：未能读取：%1").arg(failure.cause), true);
+  setToolTip(QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
+                 .arg(failure.message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+}
+
+void SupernodeLine::setLine(const QString& line, bool warning) {
+  full_ = line;
+  if (warning != warning_) {
+    warning_ = warning;
+    QPalette p;
+    if (warning) p.setColor(QPalette::WindowText, Qt::red);
+    setPalette(p);
+  }
+  elide();
+}
+
+void SupernodeLine::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  elide();
+}
+
+void SupernodeLine::elide() {
+  setText(fontMetrics().elidedText(full_, Qt::ElideRight, qMax(width(), 1)));
+}
+
+}  // namespace ui_statview

@@ -1,0 +1,69 @@
+// The edge's supernodes as the window shows them: read on the fetch thread
+// from the edge's "supernodes" answer, told in one line above the table
+// (the one in use) and in that line's tooltip (all of them).
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QLabel>
+#include <QString>
+#include <QtGlobal>
+
+#include "netcat.h"
+#include "status_line.h"
+
+namespace ui_statview {
+
+// One supernode of the answer. Texts are as the edge sent them, escaped to
+// one line; a member that is missing reads as the empty text. uptime and
+// lastSeen hold whole seconds when the edge sent a number in range.
+struct SupernodeRow {
+  QString version;
+  QString macaddr;
+  QString sockaddr;
+  bool current = false;  // "current" is a number other than 0
+  std::optional<qint64> uptime;
+  QString uptimeText;  // "uptime" as sent, when it is no usable number
+  std::optional<qint64> lastSeen;
+};
+
+// The edge's supernodes through client, in answer order. Throws
+// netcat::Failure on any failure of the call, and netcat::ProtocolError
+// for a subscription instead of rows. Rows are read leniently: a supernode
+// the edge describes oddly still shows, with what it has.
+std::vector<SupernodeRow> readSupernodes(netcat::JsonUDP& client);
+
+// "21 天 3 小时", "5 小时 2 分钟", "4 分钟", "12 秒": a duration in its two
+// largest units (the second left out when zero).
+QString durationText(qint64 seconds);
+
+// The line above the table: the supernode in use, or why there is none.
+class SupernodeLine : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit SupernodeLine(QWidget* parent = nullptr);
+
+  // The latest read: its rows, or its failure (the rows of an earlier read
+  // are then dropped: they may no longer hold).
+  void showRows(const std::vector<SupernodeRow>& rows);
+  void showFailure(const FailureText& failure);
+
+  // The whole line; the label shows it cut to its width if it must.
+  const QString& fullText() const { return full_; }
+  // Red: no supernode answers, or they could not be read.
+  bool isWarning() const { return warning_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void setLine(const QString& line, bool warning);
+  void elide();
+
+  QString full_;
+  bool warning_ = false;
+};
+
+}  // namespace ui_statview
