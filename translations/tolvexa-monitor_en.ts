@@ -59,6 +59,18 @@
             <numerusform>in %n seconds</numerusform>
         </translation>
     </message>
+    <message>
+        <source>在线</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>离线（没有最近活动时间）</source>
+        <translation>Offline (no last-seen time)</translation>
+    </message>
+    <message>
+        <source>离线：最近活动在 %1</source>
+        <translation>Offline: last seen %1</translation>
+    </message>
 </context>
 <context>
     <name>ui_statview::PeerTableModel</name>
@@ -85,6 +97,65 @@
     <message>
         <source>最近活动时间</source>
         <translation>Last seen</translation>
+    </message>
+</context>
+<context>
+    <name>ui_statview::SettingsDialog</name>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>本机边缘节点的管理端口（默认 5644）</source>
+        <translation>The local edge's management port (default 5644)</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>最近活动时间在这段时间之内的客户端算作在线</source>
+        <translation>Clients last seen within this time count as online</translation>
+    </message>
+    <message>
+        <source>端口(&amp;P)：</source>
+        <translation>&amp;Port:</translation>
+    </message>
+    <message>
+        <source>管理密码(&amp;K)：</source>
+        <translation>Management &amp;password:</translation>
+    </message>
+    <message>
+        <source>在线阈值(&amp;O)：</source>
+        <translation>&amp;Online threshold:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>管理密码不能含有空格或控制字符</source>
+        <translation>The management password cannot hold blanks or control characters</translation>
+    </message>
+    <message>
+        <source>管理密码保存在系统钥匙串中。</source>
+        <translation>The management password is kept in the system's keychain.</translation>
+    </message>
+    <message>
+        <source>系统钥匙串不可用：管理密码只在本次运行中有效，不会保存。</source>
+        <translation>No system keychain: the management password lasts for this run only and is not saved.</translation>
+    </message>
+    <message>
+        <source>正在连接系统钥匙串…</source>
+        <translation>Connecting to the system keychain…</translation>
     </message>
 </context>
 <context>
@@ -195,6 +266,100 @@
             <numerusform>showing %1 of %n clients</numerusform>
         </translation>
     </message>
+    <message>
+        <source>，%1 个在线</source>
+        <translation>, %1 online</translation>
+    </message>
+</context>
+<context>
+    <name>ui_statview::SupernodeLine</name>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>mac地址</source>
+        <translation>MAC address</translation>
+    </message>
+    <message>
+        <source>已运行</source>
+        <translation>Up for</translation>
+    </message>
+    <message>
+        <source>最近活动</source>
+        <translation>Last seen</translation>
+    </message>
+    <message>
+        <source>当前</source>
+        <translation>current</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 天</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 小时</source>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 分钟</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 秒</source>
+        <translation>
+            <numerusform>%n second</numerusform>
+            <numerusform>%n seconds</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>a duration&apos;s two largest units</comment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>超级节点：正在读取…</source>
+        <translation>Supernode: reading…</translation>
+    </message>
+    <message>
+        <source>超级节点：没有超级节点应答（边缘节点未知任何超级节点）</source>
+        <translation>Supernode: no supernode answers (the edge knows none)</translation>
+    </message>
+    <message numerus="yes">
+        <source>超级节点：没有超级节点应答（已知 %n 个）</source>
+        <translation>
+            <numerusform>Supernode: no supernode answers (%n known)</numerusform>
+            <numerusform>Supernode: no supernode answers (%n known)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>超级节点：%1（版本 %2，已运行 %3）</source>
+        <translation>Supernode: %1 (version %2, up for %3)</translation>
+    </message>
+    <message numerus="yes">
+        <source>，另有 %n 个备用</source>
+        <translation>
+            <numerusform>, %n more as a spare</numerusform>
+            <numerusform>, %n more as spares</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>超级节点：未能读取：%1</source>
+        <translation>Supernode: could not be read: %1</translation>
+    </message>
 </context>
 <context>
     <name>ui_statview::TableCopy</name>
@@ -220,6 +385,14 @@
     <message>
         <source>Tolvexa Device Monitor</source>
         <translation>Tolvexa Device Monitor</translation>
+    </message>
+    <message>
+        <source>设置…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message>
+        <source>端口、管理密码和在线阈值 (Ctrl+,)</source>
+        <translation>Port, management password and online threshold (Ctrl+,)</translation>
     </message>
 </context>
 </TS>

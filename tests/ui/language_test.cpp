@@ -144,8 +144,8 @@ TEST_F(English, TheWindowReadsInEnglish) {
                   "Device name|Mode|tolvex MAC address|tolvex IP address|Public IP:port|Last seen",
                   "Waiting for the edge at 127.0.0.1:P to answer…",
                   "Could not get the list from 127.0.0.1:P (since T): the edge reported an error: not ready",
-                  "2 clients, updated at T",
-                  "showing 1 of 2 clients, updated at T",
+                  "2 clients, 0 online, updated at T",
+                  "showing 1 of 2 clients, 0 online, updated at T",
                   "1 hour ago|2 days ago",
                   "Copy status|Copy error message|Copy rows|Copy cell"});
   // Nothing the user read is left in Chinese.
@@ -163,8 +163,8 @@ TEST_F(AsWritten, TheWindowReadsAsWrittenInChinese) {
                        "设备名称|通讯模式|tolvex mac地址|tolvex 内网ip|本机对外通信ip:port|最近活动时间",
                        "正在等待 127.0.0.1:P 上的边缘节点应答…",
                        "未能从 127.0.0.1:P 取得列表（自 T 起）：边缘节点报错：not ready",
-                       "共 2 个客户端，更新于 T",
-                       "显示 1 / 2 个客户端，更新于 T",
+                       "共 2 个客户端，0 个在线，更新于 T",
+                       "显示 1 / 2 个客户端，0 个在线，更新于 T",
                        "1 小时前|2 天前",
                        "复制状态|复制错误信息|复制行|复制单元格"});
 }
