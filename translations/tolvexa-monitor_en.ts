@@ -107,7 +107,7 @@
     </message>
     <message>
         <source>本机边缘节点的管理端口（默认 5644）</source>
-        <translation>The local edge's management port (default 5644)</translation>
+        <translation>The local edge&apos;s management port (default 5644)</translation>
     </message>
     <message>
         <source>无</source>
@@ -147,7 +147,7 @@
     </message>
     <message>
         <source>管理密码保存在系统钥匙串中。</source>
-        <translation>The management password is kept in the system's keychain.</translation>
+        <translation>The management password is kept in the system&apos;s keychain.</translation>
     </message>
     <message>
         <source>系统钥匙串不可用：管理密码只在本次运行中有效，不会保存。</source>
@@ -165,20 +165,20 @@
         <translation>the edge reported an error: %1</translation>
     </message>
     <message>
-        <source>管理密码被拒绝 (-k / TOLVEXA_KEY)</source>
-        <translation>management password refused (-k / TOLVEXA_KEY)</translation>
+        <source>管理密码被拒绝（设置 → 管理密码）</source>
+        <translation>management password refused (Settings → Management password)</translation>
     </message>
     <message>
-        <source>需要管理密码 (-k / TOLVEXA_KEY)</source>
-        <translation>management password needed (-k / TOLVEXA_KEY)</translation>
+        <source>需要管理密码（设置 → 管理密码）</source>
+        <translation>management password needed (Settings → Management password)</translation>
     </message>
     <message>
         <source>应答格式错误</source>
         <translation>malformed answer</translation>
     </message>
     <message>
-        <source>边缘节点未运行或端口不对 (-t)</source>
-        <translation>the edge is not running, or the port is wrong (-t)</translation>
+        <source>边缘节点未运行或端口不对（设置 → 端口）</source>
+        <translation>the edge is not running, or the port is wrong (Settings → Port)</translation>
     </message>
     <message>
         <source>网络出错</source>

@@ -42,8 +42,10 @@ QString escapedLines(const QString& message) {
 // The edge's own error word: kept short, the whole is in the tooltip.
 QString edgeErrorCause(const netcat::EdgeError& e, bool keyGiven) {
   if (e.word() == netcat::kBadauth) {
-    return keyGiven ? StatusLine::tr("管理密码被拒绝 (-k / TOLVEXA_KEY)")
-                    : StatusLine::tr("需要管理密码 (-k / TOLVEXA_KEY)");
+    // Told in the window's own terms: a window started from the menu has
+    // no command line to give a password on.
+    return keyGiven ? StatusLine::tr("管理密码被拒绝（设置 → 管理密码）")
+                    : StatusLine::tr("需要管理密码（设置 → 管理密码）");
   }
   constexpr int kMaxShown = 32;
   QString text = QString::fromStdString(netcat::one_line(e.word()));
@@ -58,7 +60,7 @@ FailureText describeFailure(const std::exception_ptr& failure, bool keyGiven) {
   try {
     std::rethrow_exception(failure);
   } catch (const netcat::Unreachable& e) {
-    out = {StatusLine::tr("边缘节点未运行或端口不对 (-t)"), QString::fromUtf8(e.what())};
+    out = {StatusLine::tr("边缘节点未运行或端口不对（设置 → 端口）"), QString::fromUtf8(e.what())};
   } catch (const netcat::SocketError& e) {
     out = {StatusLine::tr("网络出错"), QString::fromUtf8(e.what())};
   } catch (const netcat::Timeout& e) {
