@@ -1,3 +1,5 @@
+// The key store where the window reaches no keychain yet (Windows): the
+// password lasts for the session, and the dialog says so.
 #include "key_store.h"
 
 namespace ui_statview {
