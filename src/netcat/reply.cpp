@@ -1,14 +1,9 @@
 // Decoding of reply datagrams and the two-phase collection of an answer.
 #include "reply.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "netcat/row.h"
-#include "utf8.h"
 
 namespace netcat {
 namespace {
@@ -26,232 +21,56 @@ namespace dom = simdjson::dom;
                       " rows without an \"end\"; its rows are dropped");
 }
 
-// ---- where a refused text stops being JSON ----------------------------------
-//
-// simdjson says why it refused a text but not where. For the message, the
-// text is scanned again by the grammar of JSON (RFC 8259) and the decoder's
-// own limits: the first fault found, with its byte offset.
-
-struct Fault {
-  std::size_t at;
-  const char* what;
+// simdjson's reasons for refusing a text, in plain words. Its structural
+// error (TAPE_ERROR) covers every misplaced or missing brace, bracket,
+// comma, colon or name, and text after the value; the start of the
+// datagram, quoted with the reason, shows which.
+struct Reason {
+  simdjson::error_code code;
+  const char* words;
+};
+constexpr Reason kReasons[] = {
+    {simdjson::EMPTY, "no JSON value"},
+    {simdjson::TAPE_ERROR,
+     "a brace, bracket, comma, colon or name missing or out of place, or text after the value"},
+    {simdjson::INCOMPLETE_ARRAY_OR_OBJECT, "an object or array left open"},
+    {simdjson::TRAILING_CONTENT, "text after the JSON value"},
+    {simdjson::DEPTH_ERROR, "nested too deeply"},
+    {simdjson::STRING_ERROR, "a string with an invalid escape or a lone surrogate"},
+    {simdjson::UNESCAPED_CHARS, "a control character in a string"},
+    {simdjson::UNCLOSED_STRING, "a string left open"},
+    {simdjson::T_ATOM_ERROR, "an invalid literal"},
+    {simdjson::F_ATOM_ERROR, "an invalid literal"},
+    {simdjson::N_ATOM_ERROR, "an invalid literal"},
+    {simdjson::NUMBER_ERROR,
+     "an invalid number, an integer beyond 64 bits or a number beyond the range of a double"},
+    {simdjson::NUMBER_OUT_OF_RANGE, "a number beyond 64 bits or the range of a double"},
+    {simdjson::CAPACITY, "too large to decode"},
 };
 
-class FaultFinder {
- public:
-  explicit FaultFinder(std::string_view text) : s_(text) {}
-
-  std::optional<Fault> find() {
-    if (s_.substr(0, 3) == "\xEF\xBB\xBF") return Fault{0, "a byte order mark"};
-    blanks();
-    if (!value(0)) return fault_;
-    blanks();
-    if (i_ < s_.size()) return Fault{i_, "text after the JSON value"};
-    return std::nullopt;
-  }
-
- private:
-  // simdjson's default: no datagram comes near it.
-  static constexpr int kMaxDepth = 1024;
-
-  bool fail(const char* what) {
-    fault_ = Fault{i_, what};
-    return false;
-  }
-  bool at_end() const { return i_ >= s_.size(); }
-  char peek() const { return s_[i_]; }
-  bool unexpected() { return fail(at_end() ? "unexpected end of text" : "unexpected character"); }
-
-  void blanks() {
-    while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++i_;
-  }
-
-  bool value(int depth) {
-    if (at_end()) return unexpected();
-    switch (peek()) {
-      case '{': return object(depth + 1);
-      case '[': return array(depth + 1);
-      case '"': return string();
-      case 't': return literal("true");
-      case 'f': return literal("false");
-      case 'n': return literal("null");
-      default: return number();
-    }
-  }
-
-  bool object(int depth) {
-    if (depth > kMaxDepth) return fail("nested too deeply");
-    ++i_;
-    blanks();
-    if (!at_end() && peek() == '}') return ++i_, true;
-    for (;;) {
-      blanks();
-      if (at_end() || peek() != '"') return at_end() ? unexpected() : fail("expected a member name");
-      if (!string()) return false;
-      blanks();
-      if (at_end() || peek() != ':') return at_end() ? unexpected() : fail("expected ':'");
-      ++i_;
-      blanks();
-      if (!value(depth)) return false;
-      blanks();
-      if (at_end()) return unexpected();
-      if (peek() == '}') return ++i_, true;
-      if (peek() != ',') return fail("expected ',' or '}'");
-      ++i_;
-    }
-  }
-
-  bool array(int depth) {
-    if (depth > kMaxDepth) return fail("nested too deeply");
-    ++i_;
-    blanks();
-    if (!at_end() && peek() == ']') return ++i_, true;
-    for (;;) {
-      blanks();
-      if (!value(depth)) return false;
-      blanks();
-      if (at_end()) return unexpected();
-      if (peek() == ']') return ++i_, true;
-      if (peek() != ',') return fail("expected ',' or ']'");
-      ++i_;
-    }
-  }
-
-  bool literal(std::string_view word) {
-    if (s_.substr(i_, word.size()) != word) return fail("invalid literal");
-    i_ += word.size();
-    return true;
-  }
-
-  // The four hex digits at `at` as a number, or -1.
-  long hex4(std::size_t at) const {
-    if (at + 4 > s_.size()) return -1;
-    long v = 0;
-    for (std::size_t k = at; k < at + 4; ++k) {
-      const char c = s_[k];
-      const int digit = c >= '0' && c <= '9'   ? c - '0'
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                               : -1;
-      if (digit < 0) return -1;
-      v = v * 16 + digit;
-    }
-    return v;
-  }
-
-  bool string() {
-    ++i_;
-    for (;;) {
-      if (at_end()) return fail("unexpected end of text in a string");
-      const auto c = static_cast<unsigned char>(peek());
-      if (c == '"') return ++i_, true;
-      if (c < 0x20) return fail("control character in a string");
-      if (c != '\\') {
-        ++i_;
-        continue;
-      }
-      const std::size_t escape = i_;
-      ++i_;
-      if (at_end()) return fail("unexpected end of text in a string");
-      if (std::string_view("\"\\/bfnrt").find(peek()) != std::string_view::npos) {
-        ++i_;
-        continue;
-      }
-      if (peek() != 'u') return i_ = escape, fail("invalid escape in a string");
-      const long unit = hex4(i_ + 1);
-      if (unit < 0) return i_ = escape, fail("invalid \\u escape in a string");
-      i_ += 5;
-      if (unit >= 0xDC00 && unit <= 0xDFFF) return i_ = escape, fail("lone surrogate in a string");
-      if (unit >= 0xD800 && unit <= 0xDBFF) {
-        const long low = s_.substr(i_, 2) == "\\u" ? hex4(i_ + 2) : -1;
-        if (low < 0xDC00 || low > 0xDFFF) return i_ = escape, fail("lone surrogate in a string");
-        i_ += 6;
-      }
-    }
-  }
-
-  bool digits() {
-    const std::size_t start = i_;
-    while (!at_end() && peek() >= '0' && peek() <= '9') ++i_;
-    return i_ > start;
-  }
-
-  bool number() {
-    const std::size_t start = i_;
-    if (peek() == '-') ++i_;
-    if (at_end() || peek() < '0' || peek() > '9') return i_ = start, unexpected();
-    if (peek() == '0') {
-      ++i_;
-      if (!at_end() && peek() >= '0' && peek() <= '9') return i_ = start, fail("invalid number");
-    } else {
-      digits();
-    }
-    bool integer = true;
-    if (!at_end() && peek() == '.') {
-      integer = false;
-      ++i_;
-      if (!digits()) return i_ = start, fail("invalid number");
-    }
-    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
-      integer = false;
-      ++i_;
-      if (!at_end() && (peek() == '+' || peek() == '-')) ++i_;
-      if (!digits()) return i_ = start, fail("invalid number");
-    }
-    const std::string text(s_.substr(start, i_ - start));
-    if (integer) {
-      errno = 0;
-      if (text[0] == '-') {
-        std::strtoll(text.c_str(), nullptr, 10);
-      } else {
-        std::strtoull(text.c_str(), nullptr, 10);
-      }
-      if (errno == ERANGE) return i_ = start, fail("integer beyond 64 bits");
-    } else if (std::isinf(std::strtod(text.c_str(), nullptr))) {
-      return i_ = start, fail("number beyond the range of a double");
-    }
-    return true;
-  }
-
-  std::string_view s_;
-  std::size_t i_ = 0;
-  Fault fault_{0, ""};
-};
-
-// simdjson's reasons in plain words, for a fault the scan did not find.
 const char* plain_reason(simdjson::error_code error) {
-  switch (error) {
-    case simdjson::EMPTY: return "no JSON value";
-    case simdjson::DEPTH_ERROR: return "nested too deeply";
-    case simdjson::STRING_ERROR: return "invalid string";
-    case simdjson::UNESCAPED_CHARS: return "control character in a string";
-    case simdjson::UNCLOSED_STRING: return "unexpected end of text in a string";
-    case simdjson::T_ATOM_ERROR:
-    case simdjson::F_ATOM_ERROR:
-    case simdjson::N_ATOM_ERROR: return "invalid literal";
-    case simdjson::NUMBER_ERROR:
-    case simdjson::NUMBER_OUT_OF_RANGE: return "invalid number";
-    default: return "malformed text";
+  for (const Reason& r : kReasons) {
+    if (r.code == error) return r.words;
   }
+  return "malformed text";
 }
 
-// How much of the text around a fault a message shows, in bytes.
-constexpr std::size_t kNearBefore = 16;
-constexpr std::size_t kNearAfter = 8;
+// How much of a refused datagram its message quotes, in bytes.
+constexpr std::size_t kQuoted = 64;
+
+// The start of a refused datagram, escaped as all of the edge's text is.
+std::string quoted_start(std::string_view bytes) {
+  std::string text = one_line(bytes.substr(0, kQuoted));
+  if (bytes.size() > kQuoted) text += "...";
+  return text;
+}
 
 [[noreturn]] void refuse(std::string_view bytes, simdjson::error_code error) {
-  if (auto bad = utf8::first_invalid(bytes)) {
-    throw ProtocolError("reply datagram is not valid UTF-8 (at byte " + std::to_string(*bad) + ")");
-  }
   if (error == simdjson::MEMALLOC) throw ProtocolError("out of memory decoding a reply datagram");
-  if (auto fault = FaultFinder(bytes).find()) {
-    // The text around the fault, as the edge's text is always shown.
-    const std::size_t from = fault->at > kNearBefore ? fault->at - kNearBefore : 0;
-    throw ProtocolError(std::string("reply datagram is not JSON: ") + fault->what + " at byte " +
-                        std::to_string(fault->at) + " (near: " +
-                        one_line(bytes.substr(from, fault->at - from + kNearAfter)) + ")");
-  }
-  throw ProtocolError(std::string("reply datagram is not JSON: ") + plain_reason(error));
+  const std::string what = error == simdjson::UTF8_ERROR
+                               ? "reply datagram is not valid UTF-8"
+                               : std::string("reply datagram is not JSON: ") + plain_reason(error);
+  throw ProtocolError(what + " (it begins: " + quoted_start(bytes) + ")");
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 //   fraction beyond the range of a double are refused, not rounded;
 // - nesting as deep as a datagram can hold (simdjson's limit is far above
 //   what 1024 bytes can open).
-// A refused datagram fails with a ProtocolError saying what is wrong and,
-// where the text stops being JSON, at which byte.
+// A refused datagram fails with a ProtocolError saying what is wrong, in
+// plain words for the decoder's reason, and quoting the datagram's start.
 #pragma once
 
 #include <functional>

@@ -64,11 +64,11 @@ const HostileCase kHostileCases[] = {
      "{\"desc\":\"" + shown + "\"}\n", ""},
     {"help_listing", hostile::rows({json{{"cmd", hostile::kSteering}, {"help", hostile::kSteering}}}),
      {"help"}, 0, "\n" + shown + " " + shown + "\n", ""},
-    // The decoder's message quotes the text near the fault: here the C1 CSI
+    // The decoder's message quotes the start of the datagram: here the C1 CSI
     // and the override inside an unterminated string ...
     {"malformed_datagram", hostile::datagram(hostile::kMalformed), {"stats"}, 1, "",
      hostile::kMalformedShown},
-    // ... and here the C1 CSI right after the fault.
+    // ... and here the C1 CSI right after a bad literal.
     {"malformed_datagram_cut_inside_a_character", hostile::datagram("{\"_tag\": t\xc2\x9b}"),
      {"stats"}, 1, "", "t\\u009b}"},
     // Chinese names take two columns a character: the columns after them

@@ -1,5 +1,7 @@
-// Any bytes as one reply datagram: a decoded reply or a ProtocolError,
-// never a crash, a read past the datagram or another kind of exception.
+// Any bytes as one reply datagram: a decoded reply or a ProtocolError whose
+// message is one line without control characters (it quotes the edge's
+// bytes), never a crash, a read past the datagram or another kind of
+// exception.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -23,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     netcat::Row row = netcat::to_row(r.object());
     if (!row.is_object() || row.contains("_tag") || row.contains("_type")) std::abort();
     netcat::compact_json(row);
-  } catch (const netcat::ProtocolError&) {
+  } catch (const netcat::ProtocolError& e) {
+    for (const char* c = e.what(); *c != '\0'; ++c) {
+      if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) std::abort();
+    }
   }
   return 0;
 }

@@ -13,59 +13,60 @@ std::string row(const std::string& members) {
   return "{\"_tag\":\"7\",\"_type\":\"row\"" + (members.empty() ? "" : "," + members) + "}";
 }
 
-// The refusal's message without the text it quotes near the fault.
+// The refusal's message without the start of the datagram it quotes.
 std::string refusal(const std::string& datagram) {
   netcat::ReplyDecoder decoder;
   try {
     decoder.decode(datagram);
   } catch (const netcat::ProtocolError& e) {
     const std::string message = e.what();
-    return message.substr(0, message.find(" (near: "));
+    return message.substr(0, message.find(" (it begins: "));
   }
   return "accepted";
 }
 
 }  // namespace
 
-// Each refusal names a plain reason and, where the text stops being JSON,
-// the byte; never a library's own terms.
-TEST(Decode, RefusalsSayWhatAndWhere) {
+// Each refusal names a plain reason, never a library's own terms.
+TEST(Decode, RefusalsSayWhy) {
   using namespace std::string_literals;
   const std::string not_json = "reply datagram is not JSON: ";
+  const std::string structure =
+      not_json + "a brace, bracket, comma, colon or name missing or out of place, or text after "
+                 "the value";
+  const std::string number = not_json +
+                             "an invalid number, an integer beyond 64 bits or a number beyond "
+                             "the range of a double";
+  const std::string string_escape = not_json + "a string with an invalid escape or a lone surrogate";
+  const std::string not_utf8 = "reply datagram is not valid UTF-8";
   const struct {
     const char* name;
     std::string datagram;
     std::string message;
   } cases[] = {
-      {"cut short", R"({"_tag":"7","_type":)", not_json + "unexpected end of text at byte 20"},
-      {"empty", "", not_json + "unexpected end of text at byte 0"},
-      {"blanks only", " \n", not_json + "unexpected end of text at byte 2"},
-      {"text after the object", R"({"_tag":"7"} x)", not_json + "text after the JSON value at byte 13"},
-      {"NUL after the object", R"({"_tag":"7"})" + "\0x"s,
-       not_json + "text after the JSON value at byte 12"},
-      {"byte order mark", "\xef\xbb\xbf" + row(""), not_json + "a byte order mark at byte 0"},
-      {"missing colon", R"({"_tag" "7"})", not_json + "expected ':' at byte 8"},
-      {"trailing comma", R"({"_tag":"7",})", not_json + "expected a member name at byte 12"},
-      {"missing comma", R"({"_tag":"7" "a":1})", not_json + "expected ',' or '}' at byte 12"},
-      {"bad literal", row(R"("a":tru)"), not_json + "invalid literal at byte 30"},
-      {"leading zero", row(R"("a":01)"), not_json + "invalid number at byte 30"},
-      {"bare minus", row(R"("a":-)"), not_json + "unexpected character at byte 30"},
-      {"integer beyond 64 bits", row(R"("a":18446744073709551616)"),
-       not_json + "integer beyond 64 bits at byte 30"},
-      {"negative integer beyond 64 bits", row(R"("a":-9223372036854775809)"),
-       not_json + "integer beyond 64 bits at byte 30"},
-      {"fraction beyond a double", row(R"("a":1e400)"),
-       not_json + "number beyond the range of a double at byte 30"},
+      {"cut short", R"({"_tag":"7","_type":)", structure},
+      {"empty", "", not_json + "no JSON value"},
+      {"blanks only", " \n", not_json + "no JSON value"},
+      {"text after the object", R"({"_tag":"7"} x)", structure},
+      {"NUL after the object", R"({"_tag":"7"})" + "\0x"s, structure},
+      {"byte order mark", "\xef\xbb\xbf" + row(""), structure},
+      {"missing colon", R"({"_tag" "7"})", structure},
+      {"trailing comma", R"({"_tag":"7",})", structure},
+      {"bad literal", row(R"("a":tru)"), not_json + "an invalid literal"},
+      {"leading zero", row(R"("a":01)"), number},
+      {"bare minus", row(R"("a":-)"), number},
+      {"integer beyond 64 bits", row(R"("a":18446744073709551616)"), number},
+      {"negative integer beyond 64 bits", row(R"("a":-9223372036854775809)"), number},
+      {"fraction beyond a double", row(R"("a":1e400)"), number},
       {"control character in a string", row("\"a\":\"x\x01y\""),
-       not_json + "control character in a string at byte 32"},
-      {"unclosed string", row("") .substr(0, 9) + "abc", not_json + "unexpected end of text in a string at byte 12"},
-      {"bad escape", row(R"("a":"\q")"), not_json + "invalid escape in a string at byte 31"},
-      {"lone surrogate", row(R"("a":"\ud800")"), not_json + "lone surrogate in a string at byte 31"},
-      {"reversed surrogates", row(R"("a":"\udc00\ud800")"),
-       not_json + "lone surrogate in a string at byte 31"},
-      {"invalid UTF-8", row("\"a\":\"\xff\""), "reply datagram is not valid UTF-8 (at byte 31)"},
-      {"encoded surrogate", row("\"a\":\"\xed\xa0\x80\""), "reply datagram is not valid UTF-8 (at byte 31)"},
-      {"overlong form", row("\"a\":\"\xc0\xaf\""), "reply datagram is not valid UTF-8 (at byte 31)"},
+       not_json + "a control character in a string"},
+      {"unclosed string", row("").substr(0, 9) + "abc", not_json + "a string left open"},
+      {"bad escape", row(R"("a":"\q")"), string_escape},
+      {"lone surrogate", row(R"("a":"\ud800")"), string_escape},
+      {"reversed surrogates", row(R"("a":"\udc00\ud800")"), string_escape},
+      {"invalid UTF-8", row("\"a\":\"\xff\""), not_utf8},
+      {"encoded surrogate", row("\"a\":\"\xed\xa0\x80\""), not_utf8},
+      {"overlong form", row("\"a\":\"\xc0\xaf\""), not_utf8},
       {"not an object", R"(["_tag","7"])", "reply datagram is not a JSON object"},
       {"no tag", R"({"_type":"begin"})", "reply datagram has no \"_tag\""},
       {"too long", row("\"a\":\"" + std::string(1000, 'x') + "\""),
@@ -77,17 +78,31 @@ TEST(Decode, RefusalsSayWhatAndWhere) {
   }
 }
 
-// The text around the fault is quoted, escaped as all of the edge's text is.
-TEST(Decode, RefusalsQuoteTheTextNearTheFaultEscaped) {
+// The refusal quotes the datagram's start, escaped as all of the edge's
+// text is, and marks a longer datagram as cut.
+TEST(Decode, RefusalsQuoteTheStartEscaped) {
   netcat::ReplyDecoder decoder;
-  const std::string datagram = row(R"("a":"x\u0041")") + "\x1b[2J!";
-  try {
-    decoder.decode(datagram);
-    FAIL() << "accepted";
-  } catch (const netcat::ProtocolError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "reply datagram is not JSON: text after the JSON value at byte 40 "
-              "(near: \",\"a\":\"x\\u0041\"}\\u001b[2J!)");
+  const struct {
+    std::string datagram;
+    std::string message;
+  } cases[] = {
+      {"{\"_tag\":\"7\"} \x1b[2J\xc2\x9b" "1m!",
+       "reply datagram is not JSON: a brace, bracket, comma, colon or name missing or out of "
+       "place, or text after the value (it begins: {\"_tag\":\"7\"} \\u001b[2J\\u009b1m!)"},
+      {row(R"("a":"x\u0041")") + "\x1b[2J!" + std::string(40, 'y'),
+       "reply datagram is not JSON: a brace, bracket, comma, colon or name missing or out of "
+       "place, or text after the value (it begins: {\"_tag\":\"7\",\"_type\":\"row\",\"a\":\"x\\u0041\"}\\u001b[2J!"
+       "yyyyyyyyyyyyyyyyyyy...)"},
+      {"\xff{}", "reply datagram is not valid UTF-8 (it begins: \xef\xbf\xbd{})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.datagram);
+    try {
+      decoder.decode(c.datagram);
+      FAIL() << "accepted";
+    } catch (const netcat::ProtocolError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
   }
 }
 
