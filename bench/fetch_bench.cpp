@@ -13,9 +13,13 @@
 //           TOLVEXA_BASELINE_QUERY names its tolvexa-query (scripts/bench
 //           --baseline REV)
 // At 1,000 rows start-up weighs most, so the tool's time less its start-up
-// is compared with the floor as well.
+// is compared with the floor as well. For the tool's runs the fresh pages
+// it touched (minor page faults, from the system's count for the ended
+// child) are printed too, and at 10,000 rows those beyond --version's.
 // Every run must bring every row; the figures are medians of interleaved
 // runs, and the ratios are against the floor of the same run.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,17 +58,27 @@ int count_lines_starting(const std::string& text, const std::string& prefix) {
 
 int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-// A method's run: the rows that arrived, and the time it took.
+// A method's run: the rows that arrived, the time it took and, for a
+// child process, its minor page faults (-1 for a run in this process).
 struct Run {
   int rows = -1;
   double ms = 0;
+  long faults = -1;
 };
 
 struct Method {
   const char* name;
   std::function<Run()> fetch;
   std::vector<double> ms;
+  std::vector<double> faults;
 };
+
+// The minor page faults of every child waited for so far.
+long children_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_minflt;
+}
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -80,12 +94,13 @@ Run timed(const std::function<int()>& fetch) {
 // output back from the capture file and counting the rows come after.
 Run tool_run(const std::vector<std::string>& args, const std::function<int(const std::string&)>& rows_in,
              const std::string& program = TOLVEXA_QUERY) {
+  const long faults_before = children_faults();
   const auto start = Clock::now();
   testing_support::Child child(program, args);
   child.wait(-1);
   const double ms = ms_since(start);
   const testing_support::Outcome r = child.finish(0);
-  return {r.status == 0 ? rows_in(r.out) : -1, ms};
+  return {r.status == 0 ? rows_in(r.out) : -1, ms, children_faults() - faults_before};
 }
 
 double median(std::vector<double> v) {
@@ -107,23 +122,23 @@ bool measure(int peers) {
     return Run{f.result.ended ? f.result.rows : -1, f.ms};
   };
   std::vector<Method> methods = {
-      {"floor (raw receive loop)", [&] { return floor_of(edge.port()); }, {}},
+      {"floor (raw receive loop)", [&] { return floor_of(edge.port()); }, {}, {}},
       {"JsonUDP::read in process", [&] {
          return timed([&] { return static_cast<int>(client.read("edges").rows.size()); });
-       }, {}},
+       }, {}, {}},
       {"tolvexa-query edges", [&] {
          // less the header line and the final empty line
          return tool_run({"-t", port, "edges"}, [](const std::string& out) { return lines(out) - 2; });
-       }, {}},
+       }, {}, {}},
       {"tolvexa-query --raw edges", [&] {
          return tool_run({"-t", port, "--raw", "edges"},
                          [](const std::string& out) { return count_lines_starting(out, "    {"); });
-       }, {}},
-      {"floor against the simulator", [&] { return floor_of(sim.port()); }, {}},
+       }, {}, {}},
+      {"floor against the simulator", [&] { return floor_of(sim.port()); }, {}, {}},
       {"tolvexa-query --version", [&] {
          // starting the tool, no fetch
          return tool_run({"--version"}, [&](const std::string&) { return peers; });
-       }, {}},
+       }, {}, {}},
   };
   // An older build's tool (scripts/bench --baseline), timed in the same
   // rounds as the current one.
@@ -133,15 +148,15 @@ bool measure(int peers) {
     methods.push_back({"baseline: edges", [&, old] {
                          return tool_run({"-t", port, "edges"},
                                          [](const std::string& out) { return lines(out) - 2; }, old);
-                       }, {}});
+                       }, {}, {}});
     methods.push_back({"baseline: --raw edges", [&, old] {
                          return tool_run({"-t", port, "--raw", "edges"}, [](const std::string& out) {
                            return count_lines_starting(out, "    {");
                          }, old);
-                       }, {}});
+                       }, {}, {}});
     methods.push_back({"baseline: --version", [&, old] {
                          return tool_run({"--version"}, [&](const std::string&) { return peers; }, old);
-                       }, {}});
+                       }, {}, {}});
   }
   bool all_rows = true;
   for (int run = 0; run < kRuns + 1; ++run) {
@@ -151,12 +166,18 @@ bool measure(int peers) {
         std::printf("  %s: %d of %d rows arrived\n", m.name, r.rows, peers);
         all_rows = false;
       }
-      if (run > 0) m.ms.push_back(r.ms);  // the first round warms caches up
+      if (run > 0) {  // the first round warms caches up
+        m.ms.push_back(r.ms);
+        if (r.faults >= 0) m.faults.push_back(static_cast<double>(r.faults));
+      }
     }
   }
   const double floor_ms = median(methods[0].ms);
   std::vector<double> goals(methods.size(), 0.0);
-  if (peers >= 10000) goals[2] = goals[3] = 1.5;
+  if (peers >= 10000) {
+    goals[2] = 1.2;  // the table
+    goals[3] = 1.3;  // --raw
+  }
   std::printf("%d peers (median of %d runs)\n", peers, kRuns);
   for (size_t i = 0; i < methods.size(); ++i) {
     double ms = median(methods[i].ms);
@@ -164,7 +185,17 @@ bool measure(int peers) {
     if (goals[i] > 0) {
       std::printf("   goal <= %.1fx: %s", goals[i], ms / floor_ms <= goals[i] ? "met" : "MISSED");
     }
+    if (!methods[i].faults.empty()) std::printf("   %.0f page faults", median(methods[i].faults));
     std::printf("\n");
+  }
+  if (peers >= 10000) {
+    // Fresh pages beyond what starting the tool touches.
+    const double start_up = median(methods[5].faults);
+    for (size_t i : {size_t{2}, size_t{3}}) {
+      const double beyond = median(methods[i].faults) - start_up;
+      std::printf("  %-28s %9.0f fresh pages beyond --version's   goal <= 400: %s\n",
+                  methods[i].name, beyond, beyond <= 400 ? "met" : "MISSED");
+    }
   }
   if (peers < 10000) {
     // Start-up is what --version costs; the rest is the fetch and the output.

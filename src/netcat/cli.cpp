@@ -16,6 +16,7 @@
 #include "netcat/standard_streams.h"
 #include "prometheus.h"
 #include "replace_file.h"
+#include "reply.h"
 #include "str_table.h"
 #include "text_form.h"
 #include "text_output.h"
@@ -339,6 +340,9 @@ void print_pieces(const std::string* pieces, std::size_t count) {
 void print_now(const std::string& text) { print_pieces(&text, 1); }
 void print_now(const Text& text) { print_pieces(text.data(), text.size()); }
 
+// A large output's full blocks are printed as they are made.
+const BlockSink kPrintBlock = [](const std::string& block) { print_now(block); };
+
 // ---- handlers ----------------------------------------------------------
 
 const Rows& rows_of(const CallOutcome& outcome, const std::string& cmd) {
@@ -357,7 +361,7 @@ Text table_of(JsonUDP& client, const Args& args, const std::string& cmd,
       cmd, [&](const simdjson::dom::object& row) { table.add(row); },
       [&] { table = TableBuilder(columns, args.orderby); });
   rows_of(outcome, cmd);  // fails for a subscription
-  return table.finish();
+  return table.finish(kPrintBlock);
 }
 
 // The help listing's line format: the first text padded to 12 terminal
@@ -375,16 +379,66 @@ const Row& help_member(const Row& row, const char* name) {
   return *it;
 }
 
-// The JSON text of a read's or write's outcome, written while the answer
-// arrives, row by row; a read asked again after a loss starts it again.
+// An answer for the JSON output, kept until its "end" as the row datagrams
+// the edge sent, back to back in blocks, each after its length: the JSON
+// text, half again as large, is made afterwards and printed through one
+// reused block, never held whole.
+class RawAnswer {
+ public:
+  void add(std::string_view datagram) {
+    const auto size = static_cast<std::uint32_t>(datagram.size());
+    if (block_.size() + sizeof size + size > kTextBlock) {
+      blocks_.push_back(std::move(block_));
+      block_ = std::string();
+    }
+    if (block_.capacity() < kTextBlock) block_.reserve(kTextBlock);
+    block_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    block_ += datagram;
+  }
+
+  void clear() {
+    blocks_.clear();
+    block_.clear();
+  }
+
+  // The rows as a JSON array: full blocks are printed, the rest returned.
+  Text json() {
+    blocks_.push_back(std::move(block_));
+    // The bytes were decoded once already, as they arrived.
+    ReplyDecoder decoder;
+    JsonRowsWriter rows(kPrintBlock);
+    for (std::string& block : blocks_) {
+      for (std::size_t at = 0; at < block.size();) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, block.data() + at, sizeof size);
+        at += sizeof size;
+        rows.add(decoder.decode(std::string_view(block).substr(at, size)).object());
+        at += size;
+      }
+      // Read once: its memory can go to the output.
+      std::string().swap(block);
+    }
+    blocks_.clear();
+    return rows.finish();
+  }
+
+ private:
+  Text blocks_;
+  std::string block_;
+};
+
+// The JSON text of a read's or write's outcome; a read asked again after a
+// loss starts it again.
 Text outcome_json(JsonUDP& client, RequestType request, const std::string& cmdline) {
-  std::optional<JsonRowsWriter> rows(std::in_place);
-  const RowVisitor each_row = [&](const simdjson::dom::object& row) { rows->add(row); };
+  RawAnswer answer;
+  const RowVisitor each_row = [&](const simdjson::dom::object&) {
+    answer.add(client.row_datagram());
+  };
   const CallOutcome outcome =
       request == RequestType::write
           ? client._call('w', cmdline, each_row)
-          : client.read(cmdline, each_row, [&] { rows.emplace(); });
-  return outcome.subscribed ? Text{"true"} : rows->finish();
+          : client.read(cmdline, each_row, [&] { answer.clear(); });
+  return outcome.subscribed ? Text{"true"} : answer.json();
 }
 
 }  // namespace

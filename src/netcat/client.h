@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -87,6 +86,11 @@ class JsonUDP {
   // one "event" datagram and returns it without "_tag" and "_type".
   Row readevent();
 
+  // During a row visitor's call, the reply datagram its row was decoded
+  // from, as the edge sent it: a front end that keeps an answer until its
+  // "end" keeps these bytes rather than a copy of every row.
+  std::string_view row_datagram() const { return current_; }
+
   // Internal steps, public so that tests can check them.
   std::string _next_tag();
   // Returns {tag text, request text}.
@@ -130,15 +134,16 @@ class JsonUDP {
   Clock::time_point call_limit_from_now() const;
   // Connects the socket to address:port unless it already is.
   void connect();
-  // The next datagram from the edge. What has arrived is handed out first,
+  // The next datagram from the edge, read in place in the socket's queue
+  // and valid until the next call. What has arrived is handed out first,
   // even past a deadline; only then does a passed deadline fail the call:
   // deadline_ with Timeout, call_deadline_ with CallTooLong.
-  std::string next_datagram();
+  std::string_view next_datagram();
   [[noreturn]] void call_too_long() const;
-  // Takes the datagrams already waiting in the system into pending_ (up to
-  // kMaxAnswerBytes of them).
-  void drain();
-  void keep(std::string datagram);
+  // Takes the datagrams already waiting in the system into the socket's
+  // queue (up to kMaxAnswerBytes of them): all of them, or only until less
+  // than a quarter of the system's buffer is taken.
+  void drain(bool all);
   // A datagram of the current request arrived: the wait starts again.
   void restart_wait();
   // Throws Cancelled when the cancel flag is set.
@@ -146,9 +151,8 @@ class JsonUDP {
 
   // Decodes the replies, keeping its buffers from one datagram to the next.
   std::unique_ptr<ReplyDecoder> decoder_;
-  // Datagrams from the edge not yet handed out, and their bytes.
-  std::deque<std::string> pending_;
-  std::size_t pending_bytes_ = 0;
+  // The datagram handed out last (see row_datagram).
+  std::string_view current_;
   // Datagrams handed out since the last drain.
   unsigned handed_since_drain_ = 0;
   // A socket error met while draining, raised once the datagrams received

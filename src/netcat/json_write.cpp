@@ -200,7 +200,7 @@ void JsonRowsWriter::add(const simdjson::dom::object& row) {
   ++rows_;
   newline(out_, 1);
   writer_.row(row, 1);
-  end_unit(out_, blocks_);
+  end_unit(out_, blocks_, sink_);
 }
 
 Text JsonRowsWriter::finish() {

@@ -53,14 +53,18 @@ class JsonWriter {
 class JsonRowsWriter {
  public:
   JsonRowsWriter() = default;
+  // Full blocks go to sink as they are made, through one reused block.
+  explicit JsonRowsWriter(BlockSink sink) : sink_(std::move(sink)) {}
   JsonRowsWriter(const JsonRowsWriter&) = delete;  // its writer refers to its text
   JsonRowsWriter& operator=(const JsonRowsWriter&) = delete;
 
   void add(const simdjson::dom::object& row);
-  // The array's text; the writer starts again empty.
+  // The array's text (with a sink, what it has not been given); the
+  // writer starts again empty.
   Text finish();
 
  private:
+  BlockSink sink_;
   Text blocks_;
   std::string out_;  // the block being written
   std::size_t rows_ = 0;

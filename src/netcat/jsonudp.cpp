@@ -196,8 +196,8 @@ CallOutcome JsonUDP::call_until(char msgtype, const std::string& cmdline,
       // skip; an answer that never ended would otherwise hold it. Its rows
       // may have taken hundreds of MiB, which a window that runs all day
       // should give back.
-      pending_.clear();
-      pending_bytes_ = 0;
+      sock->queue().clear();
+      current_ = {};
       deferred_error_ = nullptr;
       detail::release_free_memory();
       throw;
@@ -281,7 +281,8 @@ void JsonUDP::check_cancelled() const {
   if (cancel && cancel->load(std::memory_order_relaxed)) throw Cancelled("the call was cancelled");
 }
 
-std::string JsonUDP::next_datagram() {
+std::string_view JsonUDP::next_datagram() {
+  detail::DatagramQueue& queue = sock->queue();
   for (;;) {
     check_cancelled();
     const Clock::time_point now = Clock::now();
@@ -295,21 +296,27 @@ std::string JsonUDP::next_datagram() {
       // holds now is taken once and handed out; nothing that comes later
       // is, so an edge that keeps sending cannot hold the call.
       cut_off_ = true;
-      drain();
+      drain(true);
     }
-    if (!pending_.empty()) {
+    if (!queue.empty()) {
       // A reader slower than the edge (the window formats every row) would
-      // let a burst overflow the system's buffer: every few datagrams,
-      // whatever waits there is taken into the process. A few datagrams'
-      // worth of reading is far less than that buffer holds.
+      // let a burst overflow the system's buffer: every few datagrams, when
+      // a quarter of that buffer is taken, datagrams are taken into the
+      // process until it is less. A few datagrams' worth of reading is far
+      // less than the rest of the buffer holds. The rest of a burst waits
+      // in the system's buffer, so the process never holds much of it.
       if (!cut_off_ && ++handed_since_drain_ == kDrainEvery) {
         handed_since_drain_ = 0;
-        drain();
+        drain(false);
       }
-      std::string datagram = std::move(pending_.front());
-      pending_.pop_front();
-      pending_bytes_ -= datagram.size();
-      return datagram;
+      const detail::DatagramView d = queue.front();
+      queue.pop();
+      // The socket delivers only the edge's datagrams once connected; the
+      // sender is checked all the same.
+      if (!sock->from_peer(d)) continue;
+      if (d.length > d.bytes.size()) refuse_too_long(d.length);
+      current_ = d.bytes;
+      return current_;
     }
     if (deferred_error_) {
       std::exception_ptr error = deferred_error_;
@@ -327,38 +334,28 @@ std::string JsonUDP::next_datagram() {
       sock->set_receive_timeout_ms(wait_ms);
       socket_wait_ms_ = wait_ms;
     }
-    detail::Datagram d;
     try {
-      d = sock->receive();
+      sock->take(true);
     } catch (const Timeout&) {
       continue;  // the wait, or one slice of it, is over; the deadlines decide
     }
-    // The socket delivers only the edge's datagrams once connected; the
-    // sender is checked all the same.
-    if (d.sender_address == address && d.sender_port == port) keep(std::move(d.bytes));
   }
 }
 
-void JsonUDP::drain() {
+void JsonUDP::drain(bool all) {
   if (deferred_error_) return;
-  detail::Datagram d;
+  detail::DatagramQueue& queue = sock->queue();
   try {
     // Past the limit the system's buffer takes the rest; whatever it drops
     // is counted and fails the call.
     // An edge that sends without end can keep the system's buffer from ever
     // running dry, so the cancel flag is looked at here as well.
-    while (pending_bytes_ < kMaxAnswerBytes && sock->try_receive(d)) {
-      if (d.sender_address == address && d.sender_port == port) keep(std::move(d.bytes));
+    while (queue.bytes() < kMaxAnswerBytes && (all || sock->backlog_high()) && sock->take(false)) {
       check_cancelled();
     }
   } catch (const SocketError&) {
     deferred_error_ = std::current_exception();
   }
-}
-
-void JsonUDP::keep(std::string datagram) {
-  pending_bytes_ += datagram.size();
-  pending_.push_back(std::move(datagram));
 }
 
 JsonUDP& ManagerRPC() {

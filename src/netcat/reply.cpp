@@ -75,6 +75,12 @@ std::string quoted_start(std::string_view bytes) {
 
 }  // namespace
 
+void refuse_too_long(std::size_t length) {
+  throw ProtocolError("reply datagram of " + std::to_string(length) +
+                      " bytes is longer than the " + std::to_string(kMaxDatagram) +
+                      " bytes allowed");
+}
+
 bool Reply::has_tag(std::string_view tag) const {
   return has_tag_ && tag_.type() == dom::element_type::STRING &&
          tag_.get_string().value_unsafe() == tag;
@@ -96,11 +102,7 @@ std::string Reply::error() const {
 }
 
 const Reply& ReplyDecoder::decode(std::string_view bytes) {
-  if (bytes.size() > kMaxDatagram) {
-    throw ProtocolError("reply datagram of " + std::to_string(bytes.size()) +
-                        " bytes is longer than the " + std::to_string(kMaxDatagram) +
-                        " bytes allowed");
-  }
+  if (bytes.size() > kMaxDatagram) refuse_too_long(bytes.size());
   // The parser reads a padded copy of the bytes.
   dom::element root;
   if (const auto error = parser_.parse(bytes.data(), bytes.size()).get(root)) refuse(bytes, error);
@@ -152,7 +154,7 @@ CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
   std::size_t rows = 0;
   std::size_t row_bytes = 0;
   for (;;) {
-    const std::string datagram = next();
+    const std::string_view datagram = next();
     const Reply& r = decoder.decode(datagram);
     if (!r.has_tag(tag)) continue;
     progress();

@@ -66,9 +66,13 @@ class ReplyDecoder {
   Reply reply_;
 };
 
+// Fails with the message for a datagram of length bytes, past kMaxDatagram.
+[[noreturn]] void refuse_too_long(std::size_t length);
+
 // Yields the next datagram from the edge's address and port, already past
-// the sender check; throws Timeout or SocketError.
-using DatagramSource = std::function<std::string()>;
+// the sender check, as a view that stays valid until the next call; throws
+// Timeout or SocketError.
+using DatagramSource = std::function<std::string_view()>;
 // Told of each datagram that belongs to the answer: the request's tag and
 // any type but "replacing". The client's reply timeout counts from the
 // last one, so other tags, "replacing" and foreign datagrams never extend it.

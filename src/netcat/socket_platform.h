@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
+#include "datagram_queue.h"
 #include "udp_socket.h"
 
 namespace netcat::detail {
@@ -31,6 +31,8 @@ struct Endpoint {
 
 // Reads dotted IPv4 text as the system reads it; false when it is not one.
 bool parse_ipv4(const std::string& text, std::uint32_t& address);
+// An address as dotted IPv4 text.
+std::string ipv4_text(std::uint32_t address);
 // The system's text for an error code.
 std::string error_text(int err);
 // Whether an error code says nothing listens there or no route leads there.
@@ -66,16 +68,20 @@ int receive_buffer(const Socket& socket);
 // The system's running count of datagrams dropped for want of receive
 // buffer; 0 where it keeps none.
 std::uint32_t drop_count(const Socket& socket);
+// Whether a quarter or more of the receive buffer the system granted is
+// taken; true where the system cannot tell.
+bool backlog_high(const Socket& socket);
 
-// Appends one or more datagrams that the socket holds to `ready`. With wait,
-// blocks up to the receive timeout and throws Timeout past it; without,
-// returns false at once when nothing is waiting. Throws Unreachable for a
-// queued "port unreachable" and SocketError for other failures.
-bool receive(Socket& socket, std::deque<Datagram>& ready, bool wait);
+// Appends one or more datagrams that the socket holds to `ready`, received
+// straight into its room. With wait, blocks up to the receive timeout and
+// throws Timeout past it; without, returns false at once when nothing is
+// waiting. Throws Unreachable for a queued "port unreachable" and
+// SocketError for other failures.
+bool receive(Socket& socket, DatagramQueue& ready, bool wait);
 // Forgets the errors queued for earlier sends without blocking. Datagrams it
 // has to take out of the socket to reach them go to the end of `ready`, in
 // order.
-void clear_stale_errors(Socket& socket, std::deque<Datagram>& ready);
+void clear_stale_errors(Socket& socket, DatagramQueue& ready);
 
 }  // namespace platform
 }  // namespace netcat::detail

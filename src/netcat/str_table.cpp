@@ -155,7 +155,8 @@ void TableBuilder::add(const dom::object& row) {
       if (member.key == wanted_[w]) found_[w] = member.value;
     }
   }
-  starts_.emplace_back(text_blocks_.size(), text_.size());
+  starts_.emplace_back(static_cast<std::uint32_t>(text_blocks_.size()),
+                       static_cast<std::uint32_t>(text_.size()));
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     Cell cell;
     if (const std::optional<dom::element>& v = found_[c]) {
@@ -184,7 +185,7 @@ void TableBuilder::add(const dom::object& row) {
   end_unit(text_, text_blocks_);
 }
 
-Text TableBuilder::finish() const {
+Text TableBuilder::finish(const BlockSink& sink) const {
   // Names are escaped like cells, so that no name can break the header line.
   std::vector<std::string> names;
   std::vector<std::size_t> widths = widths_;  // never dependent on the order
@@ -207,14 +208,16 @@ Text TableBuilder::finish() const {
   out += '\n';
 
   // Rows in the order of the answer, or stably by their sort keys.
-  std::vector<std::size_t> order(rows_);
-  for (std::size_t r = 0; r < rows_; ++r) order[r] = r;
+  std::vector<std::size_t> order;
   if (orderby_) {
+    order.resize(rows_);
+    for (std::size_t r = 0; r < rows_; ++r) order[r] = r;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       return key_less(keys_[a], keys_[b]);
     });
   }
-  for (const std::size_t r : order) {
+  for (std::size_t i = 0; i < rows_; ++i) {
+    const std::size_t r = orderby_ ? order[i] : i;
     const auto [block, start] = starts_[r];
     const std::string_view cells = block < text_blocks_.size() ? text_blocks_[block] : text_;
     std::size_t offset = start;
@@ -233,7 +236,7 @@ Text TableBuilder::finish() const {
       }
     }
     out += '\n';
-    end_unit(out, blocks);
+    end_unit(out, blocks, sink);
   }
   blocks.push_back(std::move(out));
   return blocks;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,9 @@ class TableBuilder {
  public:
   TableBuilder(std::vector<std::string> columns, std::optional<std::string> orderby);
   void add(const simdjson::dom::object& row);
-  Text finish() const;
+  // The table's text. With a sink, its full blocks go there as they are
+  // made, through one reused block, and the text returned is the rest.
+  Text finish(const BlockSink& sink = nullptr) const;
 
   // A sort key of --orderby (see str_table.cpp).
   struct SortKey {
@@ -59,9 +62,12 @@ class TableBuilder {
   Text text_blocks_;
   std::string text_;
   // Where each row's cells begin: the block's number, the offset in it.
-  std::vector<std::pair<std::size_t, std::size_t>> starts_;
-  std::vector<Cell> cells_;          // a row's cells after another's
-  std::vector<SortKey> keys_;        // a row's sort key, with orderby
+  // These grow by the row for the whole answer: deques, which add memory
+  // piece by piece where a vector would move all it holds to fresh memory
+  // twice its size.
+  std::deque<std::pair<std::uint32_t, std::uint32_t>> starts_;
+  std::deque<Cell> cells_;          // a row's cells after another's
+  std::deque<SortKey> keys_;        // a row's sort key, with orderby
 };
 
 }  // namespace netcat

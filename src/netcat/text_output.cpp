@@ -12,6 +12,13 @@ void end_unit(std::string& block, Text& blocks) {
   block.reserve(kTextBlock + kTextBlock / 4);
 }
 
+void end_unit(std::string& block, Text& blocks, const BlockSink& sink) {
+  if (!sink) return end_unit(block, blocks);
+  if (block.size() < kTextBlock) return;
+  sink(block);
+  block.clear();
+}
+
 std::string joined(const Text& pieces) {
   std::size_t size = 0;
   for (const std::string& p : pieces) size += p.size();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,10 +19,16 @@ namespace netcat {
 using Text = std::vector<std::string>;
 constexpr std::size_t kTextBlock = 64 * 1024;
 
+// Where a writer's full blocks go when they are not kept: written out at
+// once, so that a large output passes through one reused block.
+using BlockSink = std::function<void(const std::string& block)>;
+
 // Called after a unit of text (a row) was appended to block: once the
 // block holds kTextBlock bytes it joins blocks, and block starts again
 // empty, with room for a block and a row past it.
 void end_unit(std::string& block, Text& blocks);
+// The same, but with a sink a full block goes there and block is reused.
+void end_unit(std::string& block, Text& blocks, const BlockSink& sink);
 
 // The pieces as one string.
 std::string joined(const Text& pieces);

@@ -3,7 +3,6 @@
 // datagrams received but not yet handed out are the same on every system.
 #include "udp_socket.h"
 
-#include <deque>
 #include <utility>
 
 #include "socket_platform.h"
@@ -39,15 +38,20 @@ std::string address_text(const std::string& address, int port) {
 struct UdpSocket::Impl {
   platform::SocketPtr socket;
   std::string peer;   // "address:port" once connected, for messages
+  platform::Endpoint peer_at;
   int requested = 0;  // receive buffer asked for, for messages
   // Datagrams taken from the system but not yet handed out: the rest of a
   // batch, or those met while clearing stale errors.
-  std::deque<Datagram> ready;
+  DatagramQueue ready;
 
   bool receive(Datagram& out, bool wait) {
     if (ready.empty() && !platform::receive(*socket, ready, wait)) return false;
-    out = std::move(ready.front());
-    ready.pop_front();
+    const DatagramView d = ready.front();
+    out.bytes.assign(d.bytes.data(), d.bytes.size());
+    out.bytes.resize(d.length, '\0');
+    out.sender_address = platform::ipv4_text(d.sender_address);
+    out.sender_port = d.sender_port;
+    ready.pop();
     return true;
   }
 
@@ -76,6 +80,7 @@ void UdpSocket::bind(const std::string& address, int port) {
 void UdpSocket::connect(const std::string& address, int port) {
   const platform::Endpoint peer = make_endpoint(address, port);
   impl_->peer = address_text(address, port);
+  impl_->peer_at = peer;
   if (int err = platform::connect(*impl_->socket, peer)) {
     fail("cannot connect to " + impl_->peer, err);
   }
@@ -112,6 +117,17 @@ Datagram UdpSocket::receive() {
 }
 
 bool UdpSocket::try_receive(Datagram& out) { return impl_->receive(out, false); }
+
+DatagramQueue& UdpSocket::queue() { return impl_->ready; }
+
+bool UdpSocket::take(bool wait) { return platform::receive(*impl_->socket, impl_->ready, wait); }
+
+bool UdpSocket::backlog_high() const { return platform::backlog_high(*impl_->socket); }
+
+bool UdpSocket::from_peer(const DatagramView& datagram) const {
+  return datagram.sender_address == impl_->peer_at.address &&
+         datagram.sender_port == impl_->peer_at.port;
+}
 
 void UdpSocket::clear_stale_errors() { platform::clear_stale_errors(*impl_->socket, impl_->ready); }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "datagram_queue.h"
 #include "netcat/protocol.h"
 
 namespace netcat::detail {
@@ -51,11 +52,25 @@ class UdpSocket {
   // Sends one datagram to the connected peer.
   void send(const std::string& bytes);
 
-  // Blocks up to the receive timeout for one datagram of any length (longer
-  // ones than the protocol allows arrive whole, so callers can reject them).
+  // Blocks up to the receive timeout for one datagram, as a copy (one
+  // longer than a receive slot keeps its true length, zero-filled past the
+  // slot, so callers can reject it).
   Datagram receive();
   // Returns false at once when no datagram is waiting.
   bool try_receive(Datagram& out);
+
+  // The datagrams received and not yet taken, in order: the client reads
+  // them in place and pops them.
+  DatagramQueue& queue();
+  // Takes what the system holds into queue(). With wait, blocks up to the
+  // receive timeout for at least one datagram (Timeout past it); without,
+  // returns false at once when none is waiting.
+  bool take(bool wait);
+  // Whether a quarter or more of the system's receive buffer is taken (true
+  // where the system cannot tell): time to take what waits there.
+  bool backlog_high() const;
+  // Whether a datagram came from the peer the socket is connected to.
+  bool from_peer(const DatagramView& datagram) const;
 
   // Forgets errors the system queued for earlier sends ("port unreachable"
   // for a request long answered or abandoned), so they cannot fail a later

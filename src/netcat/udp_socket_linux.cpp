@@ -3,9 +3,9 @@
 #include "socket_platform.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -29,24 +29,18 @@ struct Socket {
   int fd = -1;
 
   // Datagrams are read in batches of up to kBatch per system call, so that
-  // draining a burst costs far less than the edge spends sending it. Each
-  // slot holds kSlot bytes, well over the protocol's limit; a longer
-  // datagram is still recognised by its true length (MSG_TRUNC).
+  // draining a burst costs far less than the edge spends sending it. They
+  // land in the queue's room, in slots of kSlot bytes (twice the protocol's
+  // limit), and are moved down to lie back to back; a longer datagram is
+  // still recognised by its true length (MSG_TRUNC).
   static constexpr unsigned kBatch = 64;
-  static constexpr size_t kSlot = 4096;
-  std::vector<char> slots = std::vector<char>(kBatch * kSlot);
+  static constexpr size_t kSlot = 2 * kMaxDatagram;
   sockaddr_in senders[kBatch];
   iovec iovs[kBatch];
   mmsghdr headers[kBatch];
 
-  // The last sender's address as text: a burst comes from one sender, so
-  // inet_ntop runs once per burst rather than once per datagram.
-  in_addr last_sender{};
-  std::string last_sender_text;
-
   Socket() {
     for (unsigned i = 0; i < kBatch; ++i) {
-      iovs[i] = iovec{slots.data() + i * kSlot, kSlot};
       headers[i] = mmsghdr{};
       headers[i].msg_hdr.msg_name = &senders[i];
       headers[i].msg_hdr.msg_iov = &iovs[i];
@@ -56,16 +50,26 @@ struct Socket {
 
   // Appends what the socket holds to `ready`; returns false on EAGAIN when
   // non-blocking, throws Timeout on EAGAIN when blocking.
-  bool fill(std::deque<Datagram>& ready, bool wait) {
-    // The system shortens the address lengths of the slots it fills.
-    for (unsigned i = 0; i < kBatch; ++i) headers[i].msg_hdr.msg_namelen = sizeof senders[i];
+  bool fill(DatagramQueue& ready, bool wait) {
+    unsigned count = kBatch;
+    char* room = ready.room(count, kSlot);
+    const size_t stride = DatagramQueue::stride(kSlot);
+    for (unsigned i = 0; i < count; ++i) {
+      iovs[i] = iovec{room + i * stride, kSlot};
+      // The system shortens the address lengths of the slots it fills.
+      headers[i].msg_hdr.msg_namelen = sizeof senders[i];
+    }
     // MSG_WAITFORONE: block (up to the receive timeout) for the first
     // datagram only, then take whatever else is already there.
     const int flags = MSG_TRUNC | (wait ? MSG_WAITFORONE : MSG_DONTWAIT);
     for (;;) {
-      int n = ::recvmmsg(fd, headers, kBatch, flags, nullptr);
+      int n = ::recvmmsg(fd, headers, count, flags, nullptr);
       if (n > 0) {
-        for (int i = 0; i < n; ++i) ready.push_back(take(i));
+        for (int i = 0; i < n; ++i) {
+          const size_t length = headers[i].msg_len;  // the true length, by MSG_TRUNC
+          ready.push(room + static_cast<size_t>(i) * stride, std::min(length, kSlot), length,
+                     senders[i].sin_addr.s_addr, ntohs(senders[i].sin_port));
+        }
         return true;
       }
       int err = errno;
@@ -80,29 +84,6 @@ struct Socket {
       drain_error_queue();
       fail("receive failed", err);
     }
-  }
-
-  Datagram take(int i) {
-    Datagram d;
-    const size_t length = headers[i].msg_len;  // the true length, by MSG_TRUNC
-    const char* data = slots.data() + static_cast<size_t>(i) * kSlot;
-    if (length <= kSlot) {
-      d.bytes.assign(data, length);
-    } else {
-      // Only the first kSlot bytes were kept. The datagram keeps its true
-      // length so that callers reject it as too long; it is never parsed.
-      d.bytes.assign(length, '\0');
-      d.bytes.replace(0, kSlot, data, kSlot);
-    }
-    if (last_sender_text.empty() || senders[i].sin_addr.s_addr != last_sender.s_addr) {
-      char text[INET_ADDRSTRLEN] = {};
-      inet_ntop(AF_INET, &senders[i].sin_addr, text, sizeof text);
-      last_sender = senders[i].sin_addr;
-      last_sender_text = text;
-    }
-    d.sender_address = last_sender_text;
-    d.sender_port = ntohs(senders[i].sin_port);
-    return d;
   }
 
   void drain_error_queue() {
@@ -125,6 +106,14 @@ bool parse_ipv4(const std::string& text, std::uint32_t& address) {
   if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
   address = a.s_addr;
   return true;
+}
+
+std::string ipv4_text(std::uint32_t address) {
+  in_addr a{};
+  a.s_addr = address;
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return text;
 }
 
 std::string error_text(int err) { return std::strerror(err); }
@@ -210,11 +199,21 @@ std::uint32_t drop_count(const Socket& socket) {
   return info[SK_MEMINFO_DROPS];
 }
 
-bool receive(Socket& socket, std::deque<Datagram>& ready, bool wait) {
+bool backlog_high(const Socket& socket) {
+  std::uint32_t info[SK_MEMINFO_VARS] = {};
+  socklen_t len = sizeof info;
+  if (::getsockopt(socket.fd, SOL_SOCKET, SO_MEMINFO, info, &len) != 0 ||
+      len <= SK_MEMINFO_RCVBUF * sizeof info[0]) {
+    return true;
+  }
+  return info[SK_MEMINFO_RMEM_ALLOC] >= info[SK_MEMINFO_RCVBUF] / 4;
+}
+
+bool receive(Socket& socket, DatagramQueue& ready, bool wait) {
   return socket.fill(ready, wait);
 }
 
-void clear_stale_errors(Socket& socket, std::deque<Datagram>&) {
+void clear_stale_errors(Socket& socket, DatagramQueue&) {
   int err = 0;
   socklen_t len = sizeof err;
   ::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &err, &len);  // reading clears it

@@ -63,7 +63,6 @@ int error_unless(bool ok) { return ok ? 0 : ::WSAGetLastError(); }
 
 struct Socket {
   SOCKET fd = INVALID_SOCKET;
-  std::string buffer = std::string(kReceiveRoom, '\0');
   bool non_blocking = false;
 
   void set_non_blocking(bool on) {
@@ -77,23 +76,23 @@ struct Socket {
 
   enum class Got { datagram, nothing, port_unreachable };
 
-  // One recvfrom in the socket's current mode. Throws on a timeout and on
-  // every error but "port unreachable", which it returns as such.
-  Got receive_once(Datagram& out) {
+  // One recvfrom in the socket's current mode, straight into the queue's
+  // room. Throws on a timeout and on every error but "port unreachable",
+  // which it returns as such.
+  Got receive_once(DatagramQueue& ready) {
+    unsigned count = 1;
+    char* room = ready.room(count, kReceiveRoom);
     sockaddr_in from{};
     int len = sizeof from;
-    int n = ::recvfrom(fd, buffer.data(), kReceiveRoom, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    int n = ::recvfrom(fd, room, kReceiveRoom, 0, reinterpret_cast<sockaddr*>(&from), &len);
     int err = n == SOCKET_ERROR ? ::WSAGetLastError() : 0;
-    // A datagram longer than the buffer arrives cut, with WSAEMSGSIZE. No
-    // UDP payload exceeds the buffer, but if one did it is handed on as the
+    // A datagram longer than the room arrives cut, with WSAEMSGSIZE. No
+    // UDP payload exceeds the room, but if one did it is handed on as the
     // bytes that fit: still longer than any reply may be, so the protocol
     // layer rejects it instead of the socket failing the call.
     if (n != SOCKET_ERROR || err == WSAEMSGSIZE) {
-      char text[INET_ADDRSTRLEN] = {};
-      ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
-      out.bytes.assign(buffer.data(), n == SOCKET_ERROR ? buffer.size() : static_cast<size_t>(n));
-      out.sender_address = text;
-      out.sender_port = ntohs(from.sin_port);
+      const size_t length = n == SOCKET_ERROR ? kReceiveRoom : static_cast<size_t>(n);
+      ready.push(room, length, length, from.sin_addr.s_addr, ntohs(from.sin_port));
       return Got::datagram;
     }
     if (err == WSAEWOULDBLOCK) return Got::nothing;
@@ -108,6 +107,14 @@ bool parse_ipv4(const std::string& text, std::uint32_t& address) {
   if (::inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
   address = a.s_addr;
   return true;
+}
+
+std::string ipv4_text(std::uint32_t address) {
+  in_addr a{};
+  a.s_addr = address;
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &a, text, sizeof text);
+  return text;
 }
 
 std::string error_text(int err) {
@@ -195,12 +202,14 @@ int receive_buffer(const Socket& socket) {
 // the client asks for is the only defence.
 std::uint32_t drop_count(const Socket&) { return 0; }
 
-bool receive(Socket& socket, std::deque<Datagram>& ready, bool wait) {
+// Winsock does not tell how much of the receive buffer is taken, so what
+// waits there is always taken into the process.
+bool backlog_high(const Socket&) { return true; }
+
+bool receive(Socket& socket, DatagramQueue& ready, bool wait) {
   socket.set_non_blocking(!wait);
-  Datagram d;
-  switch (socket.receive_once(d)) {
+  switch (socket.receive_once(ready)) {
     case Socket::Got::datagram:
-      ready.push_back(std::move(d));
       return true;
     case Socket::Got::nothing:
       return false;
@@ -211,13 +220,9 @@ bool receive(Socket& socket, std::deque<Datagram>& ready, bool wait) {
                     error_text(WSAECONNRESET) + ")");
 }
 
-void clear_stale_errors(Socket& socket, std::deque<Datagram>& ready) {
+void clear_stale_errors(Socket& socket, DatagramQueue& ready) {
   socket.set_non_blocking(true);
-  for (;;) {
-    Datagram d;
-    Socket::Got got = socket.receive_once(d);
-    if (got == Socket::Got::nothing) return;
-    if (got == Socket::Got::datagram) ready.push_back(std::move(d));
+  while (socket.receive_once(ready) != Socket::Got::nothing) {
   }
 }
 

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     netcat::CallOutcome out = netcat::collect_rows(
         "7",
-        [&] {
+        [&]() -> std::string_view {
           if (next == datagrams.size()) throw netcat::Timeout("input exhausted");
           return datagrams[next++];
         },

@@ -22,13 +22,21 @@ std::string R(const std::string& tag, const std::string& type, json extra = json
 std::string Row(const std::string& tag, int n) { return R(tag, "row", {{"n", n}}); }
 
 // Collection for tag, keeping the rows; on_row sees each as it is kept.
-CallOutcome collect_reply(const std::string& tag, const netcat::DatagramSource& next,
+// The source yields strings; each stays alive until the next, as the
+// client's datagrams do.
+CallOutcome collect_reply(const std::string& tag, const std::function<std::string()>& next,
                           const std::function<void(const json&)>& on_row = nullptr,
                           const netcat::ProgressObserver& on_progress = nullptr) {
   netcat::ReplyDecoder decoder;
   netcat::Rows rows;
+  std::string current;
   CallOutcome out = netcat::collect_rows(
-      tag, next, decoder,
+      tag,
+      [&]() -> std::string_view {
+        current = next();
+        return current;
+      },
+      decoder,
       [&](const simdjson::dom::object& row) {
         rows.push_back(netcat::to_row(row));
         if (on_row) on_row(rows.back());
