@@ -1,7 +1,8 @@
 // tolvexa-query's metrics read by the real Prometheus tools: promtool's
 // checker, node_exporter's textfile collector and a Prometheus server, each
 // run on free ports of 127.0.0.1 and stopped when its test ends, passed or
-// failed (a Child kills its process when it goes).
+// failed (a Child kills its process when it goes); and the systemd units
+// that run it for node_exporter.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -21,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
+#include "netcat.h"
 #include "running_sim.h"
 
 namespace {
@@ -570,6 +573,48 @@ TEST(Textfile, AReaderNeverSeesAPartialFile) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"tolvexa.prom"});
+}
+
+
+// ---- the systemd services' time limit -------------------------------------
+
+// The seconds of a unit's TimeoutStartSec= (a span such as "90s", "90" or
+// "1min 30s"); nullopt when the unit has none, which leaves a run that
+// hangs with no end, and its timer never firing again.
+std::optional<long long> timeout_start_seconds(const std::string& unit) {
+  const std::size_t at = unit.find("\nTimeoutStartSec=");
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t begin = at + 17;
+  std::istringstream span(unit.substr(begin, unit.find('\n', begin) - begin));
+  long long seconds = 0;
+  for (std::string word; span >> word;) {
+    std::size_t digits = 0;
+    const long long n = std::stoll(word, &digits);
+    const std::string suffix = word.substr(digits);
+    if (suffix.empty() || suffix == "s" || suffix == "sec") {
+      seconds += n;
+    } else if (suffix == "min") {
+      seconds += 60 * n;
+    } else {
+      throw std::runtime_error("TimeoutStartSec=: unit '" + suffix + "' not read here");
+    }
+  }
+  return seconds;
+}
+
+// A run of either service that hangs anyway is ended, so that the timer
+// fires again; one that takes the tool's own bound for both of its
+// requests is not, since the tool then writes tolvexa_edge_up 0 itself.
+TEST(SystemdUnits, EndARunThatHangsButLeaveTheToolItsOwnBounds) {
+  const long long both_requests = 2 * netcat::JsonUDP::kDefaultCallLimitMs / 1000;
+  for (const char* name : {"tolvexa-prometheus.service", "tolvexa-prometheus@.service"}) {
+    SCOPED_TRACE(name);
+    const std::string unit = content_of(std::string(TOLVEXA_UNIT_DIR "/") + name);
+    ASSERT_NE(unit.find("\nType=oneshot\n"), std::string::npos);
+    const std::optional<long long> timeout = timeout_start_seconds(unit);
+    ASSERT_TRUE(timeout.has_value()) << "no TimeoutStartSec=";
+    EXPECT_GT(*timeout, both_requests);
+  }
 }
 
 }  // namespace
