@@ -275,9 +275,10 @@ TEST(Prometheus, AFigureThatIsNoNumberLeavesOnlyThatSeriesOut) {
 TEST(Prometheus, RowsThatShareAMacAddressMakeOneSeriesWithTheLatestRowsInfo) {
   // The same peer three times, its address and mode changing; a MAC whose
   // rows have no time keep the first row's info, and a row with a time is
-  // later than one without. Look-alike MACs stay apart: a desc holding the
-  // text \u001b beside one holding the character, which one_line() writes
-  // alike, and a Cyrillic look-alike.
+  // later than one without. MACs are told apart by their labels as
+  // written: one holding the text \u001b and one holding the character,
+  // which one_line() writes alike, make one series (two would be the same
+  // series twice); a Cyrillic look-alike stays apart.
   const std::string text = exposition_of(R"([
       {"macaddr": "02:01", "desc": "cam", "mode": "p2p", "sockaddr": "a:1", "last_seen": 100},
       {"macaddr": "02:01", "desc": "cam", "mode": "pSp", "sockaddr": "a:2", "last_seen": 300},
