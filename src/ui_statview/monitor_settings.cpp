@@ -10,9 +10,10 @@ const QString kOnlineKey = QStringLiteral("window/online_seconds");
 
 }  // namespace
 
+// QSettings' default format: the native one unless the process chose
+// another.
 MonitorSettings::MonitorSettings()
-    : settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tolvexa"),
-                QStringLiteral("tolvexa-monitor")) {}
+    : settings_(QStringLiteral("Tolvexa"), QStringLiteral("tolvexa-monitor")) {}
 
 int MonitorSettings::intValue(const QString& key, int min, int max, int fallback) const {
   bool ok = false;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 
 #include "ui_fixture.h"
 #include "ui_statview/key_store.h"
@@ -19,17 +18,14 @@ namespace {
 using ui_statview::SettingsDialog;
 using ui_statview::WindowStart;
 
+// The window's settings file: each test starts without one, in a folder of
+// its own (ui_test_main.cpp).
 QString settingsPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         "/Tolvexa/tolvexa-monitor.conf";
+  return QSettings(QStringLiteral("Tolvexa"), QStringLiteral("tolvexa-monitor")).fileName();
 }
 
-// Each test starts without remembered settings.
 class Settings : public ::testing::Test {
  protected:
-  Settings() { QFile::remove(settingsPath()); }
-  ~Settings() override { QFile::remove(settingsPath()); }
-
   static WindowStart remembered() {
     WindowStart start;
     start.remembered = true;
