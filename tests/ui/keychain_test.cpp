@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 
 #include "ui_fixture.h"
@@ -110,7 +109,7 @@ TEST_F(Keychain, APasswordSetInTheDialogComesBackFromTheKeychainAtTheNextStart) 
     setKeyInDialog(*w, "s3cret");
     EXPECT_EQ(keys(*w)->place(), KeyStore::Place::keychain);
   }
-  QFile file(QSettings(QStringLiteral("Tolvexa"), QStringLiteral("tolvexa-monitor")).fileName());
+  QFile file(settingsPath());
   if (file.open(QIODevice::ReadOnly)) {
     EXPECT_FALSE(file.readAll().contains("s3cret"));
   }

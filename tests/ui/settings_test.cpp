@@ -18,12 +18,6 @@ namespace {
 using ui_statview::SettingsDialog;
 using ui_statview::WindowStart;
 
-// The window's settings file: each test starts without one, in a folder of
-// its own (ui_test_main.cpp).
-QString settingsPath() {
-  return QSettings(QStringLiteral("Tolvexa"), QStringLiteral("tolvexa-monitor")).fileName();
-}
-
 class Settings : public ::testing::Test {
  protected:
   static WindowStart remembered() {
