@@ -18,6 +18,15 @@ class KeyStore : public QObject {
     session,   // no keychain: kept until the program ends
   };
 
+  // The service the password is remembered under, for stores made from
+  // now on: kService by default (a Secret Service item of that service; on
+  // Windows the credential "<service>/management-key"). Tests name one of
+  // their own, so that they never meet the user's password, or none (an
+  // empty name): no keychain is asked, as where none answers.
+  static constexpr const char* kService = "tolvexa-monitor";
+  static void setService(const QString& service);
+  static QString service();
+
   explicit KeyStore(QObject* parent = nullptr);
 
   Place place() const { return place_; }
@@ -36,8 +45,14 @@ class KeyStore : public QObject {
   void saved();
 
  private:
+  // The platform's keychain (key_store_keychain.cpp, key_store_win.cpp),
+  // asked for service_, which is not empty. Each answers from the event
+  // loop, by setPlace() and the signals above.
+  void loadFromKeychain();
+  void saveToKeychain(const QString& key);
   void setPlace(Place place);
 
+  const QString service_;
   Place place_ = Place::unknown;
 };
 

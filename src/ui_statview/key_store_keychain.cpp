@@ -8,20 +8,18 @@
 namespace ui_statview {
 namespace {
 
-// The entry's name: a Secret Service item with these two attributes.
-const QString kService = QStringLiteral("tolvexa-monitor");
+// The entry's name: a Secret Service item with two attributes, the service
+// ("tolvexa-monitor" for the program's own) and this.
 const QString kEntry = QStringLiteral("management-key");
 
 }  // namespace
-
-KeyStore::KeyStore(QObject* parent) : QObject(parent) {}
 
 // A job has no parent: the keychain's own callbacks may still reach it
 // after the store is gone, so it lives until it has finished and then
 // deletes itself (QtKeychain's auto-delete). Its connections to the store
 // end with the store.
-void KeyStore::load() {
-  auto* job = new QKeychain::ReadPasswordJob(kService);
+void KeyStore::loadFromKeychain() {
+  auto* job = new QKeychain::ReadPasswordJob(service_);
   job->setKey(kEntry);
   connect(job, &QKeychain::Job::finished, this, [this, job] {
     switch (job->error()) {
@@ -40,12 +38,12 @@ void KeyStore::load() {
   job->start();
 }
 
-void KeyStore::save(const QString& key) {
+void KeyStore::saveToKeychain(const QString& key) {
   QKeychain::Job* job;
   if (key.isEmpty()) {
-    job = new QKeychain::DeletePasswordJob(kService);
+    job = new QKeychain::DeletePasswordJob(service_);
   } else {
-    auto* write = new QKeychain::WritePasswordJob(kService);
+    auto* write = new QKeychain::WritePasswordJob(service_);
     write->setTextData(key);
     job = write;
   }
@@ -60,12 +58,6 @@ void KeyStore::save(const QString& key) {
     emit saved();
   });
   job->start();
-}
-
-void KeyStore::setPlace(Place place) {
-  if (place == place_) return;
-  place_ = place;
-  emit placeChanged(place);
 }
 
 }  // namespace ui_statview

@@ -13,16 +13,17 @@
 namespace ui_statview {
 namespace {
 
-// The credential's name, as the Credential Manager lists it.
-const std::string kTarget = "tolvexa-monitor/management-key";
+// The credential's name, as the Credential Manager lists it:
+// "tolvexa-monitor/management-key" for the program's own service.
+std::string targetOf(const QString& service) {
+  return (service + QStringLiteral("/management-key")).toStdString();
+}
 
 }  // namespace
 
-KeyStore::KeyStore(QObject* parent) : QObject(parent) {}
-
-void KeyStore::load() {
+void KeyStore::loadFromKeychain() {
   std::string secret;
-  const credentials::Outcome outcome = credentials::read(kTarget, secret);
+  const credentials::Outcome outcome = credentials::read(targetOf(service_), secret);
   const QString key = QString::fromStdString(secret);
   secret.assign(secret.size(), '\0');
   QMetaObject::invokeMethod(
@@ -34,12 +35,13 @@ void KeyStore::load() {
       Qt::QueuedConnection);
 }
 
-void KeyStore::save(const QString& key) {
+void KeyStore::saveToKeychain(const QString& key) {
   // No plain file in place of the Credential Manager: a password it
   // refuses lasts for the session.
+  const std::string target = targetOf(service_);
   const credentials::Outcome outcome = key.isEmpty()
-                                           ? credentials::remove(kTarget)
-                                           : credentials::write(kTarget, key.toStdString());
+                                           ? credentials::remove(target)
+                                           : credentials::write(target, key.toStdString());
   QMetaObject::invokeMethod(
       this,
       [this, outcome] {
@@ -47,12 +49,6 @@ void KeyStore::save(const QString& key) {
         emit saved();
       },
       Qt::QueuedConnection);
-}
-
-void KeyStore::setPlace(Place place) {
-  if (place == place_) return;
-  place_ = place;
-  emit placeChanged(place);
 }
 
 }  // namespace ui_statview

@@ -10,8 +10,11 @@ const QString kOnlineKey = QStringLiteral("window/online_seconds");
 
 }  // namespace
 
+// QSettings' default format: the native one unless the process chose
+// another (QSettings' constructor that takes only the names would take the
+// native format whatever was chosen).
 MonitorSettings::MonitorSettings()
-    : settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tolvexa"),
+    : settings_(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Tolvexa"),
                 QStringLiteral("tolvexa-monitor")) {}
 
 int MonitorSettings::intValue(const QString& key, int min, int max, int fallback) const {

@@ -1,8 +1,10 @@
 // The window's remembered settings, in the platform's usual place for
 // QSettings (organisation "Tolvexa", application "tolvexa-monitor"): on
 // Linux ~/.config/Tolvexa/tolvexa-monitor.conf, on Windows the registry
-// under HKEY_CURRENT_USER\Software\Tolvexa. The management password is
-// never among them: it lives in the system's keychain (KeyStore).
+// under HKEY_CURRENT_USER\Software\Tolvexa. Read and written in QSettings'
+// default format, so that a process may choose files of its own (tests do).
+// The management password is never among them: it lives in the system's
+// keychain (KeyStore).
 #pragma once
 
 #include <QSettings>

@@ -4,8 +4,6 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPalette>
-#include <QSizePolicy>
 #include <QStringList>
 
 #include "netcat.h"
@@ -86,18 +84,12 @@ FailureText describeFailure(const std::exception_ptr& failure, bool keyGiven) {
   return out;
 }
 
-StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
-  // A long message must not widen the window: the label takes the width it
-  // is given and cuts its text to it.
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  setMinimumWidth(1);
-}
+StatusLine::StatusLine(QWidget* parent) : ElidedLine(parent) {}
 
 void StatusLine::contextMenuEvent(QContextMenuEvent* event) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  const QString line = full_;
+  const QString line = fullText();
   const QString message = message_;
   menu->addAction(tr("复制状态"), [line] { QGuiApplication::clipboard()->setText(line); });
   QAction* copyMessage = menu->addAction(tr("复制错误信息"), [message] {
@@ -139,34 +131,17 @@ void StatusLine::setState(const State& s) {
       break;
   }
 
-  full_ = line;
   message_ = s.failure ? s.failure->message : QString();
-  const bool warning = s.failure.has_value() || s.waitingSeconds.has_value();
-  if (warning != warning_) {
-    warning_ = warning;
-    QPalette p;
-    if (warning) p.setColor(QPalette::WindowText, Qt::red);
-    setPalette(p);
-  }
+  setLine(line, s.failure.has_value() || s.waitingSeconds.has_value());
   // The whole line on hover, and under it the failure's own message, line
   // for line.
-  QString tip = QStringLiteral("<p>%1</p>").arg(full_.toHtmlEscaped());
+  QString tip = QStringLiteral("<p>%1</p>").arg(line.toHtmlEscaped());
   if (s.failure) {
     tip += QStringLiteral("<p>%1</p>").arg(tr("边缘节点：%1").arg(s.edge).toHtmlEscaped());
     tip += QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
                .arg(message_.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
   }
   setToolTip(tip);
-  elide();
-}
-
-void StatusLine::resizeEvent(QResizeEvent* event) {
-  QLabel::resizeEvent(event);
-  elide();
-}
-
-void StatusLine::elide() {
-  setText(fontMetrics().elidedText(full_, Qt::ElideRight, qMax(width(), 1)));
 }
 
 }  // namespace ui_statview

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include <QDateTime>
-#include <QLabel>
 #include <QString>
 
+#include "elided_line.h"
 
 namespace ui_statview {
 
@@ -27,7 +27,7 @@ struct FailureText {
 // told apart from a missing one.
 FailureText describeFailure(const std::exception_ptr& failure, bool keyGiven);
 
-class StatusLine : public QLabel {
+class StatusLine : public ElidedLine {
   Q_OBJECT
 
  public:
@@ -55,24 +55,17 @@ class StatusLine : public QLabel {
 
   void setState(const State& state);
 
-  // The whole line; the label shows it cut to its width if it must.
-  const QString& fullText() const { return full_; }
-  // The latest failure's whole message, empty after a success.
+  // The latest failure's whole message, empty after a success. The line
+  // is red (isWarning()) while the list is not up to date: a failure, or a
+  // fetch out too long.
   const QString& failureMessage() const { return message_; }
-  // Red: the list is not up to date (a failure, or a fetch out too long).
-  bool isWarning() const { return warning_; }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   // A menu that copies the line, or the failure's whole message.
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void elide();
-
-  QString full_;
   QString message_;
-  bool warning_ = false;
 };
 
 }  // namespace ui_statview

@@ -5,8 +5,6 @@
 #include <limits>
 
 #include <QDateTime>
-#include <QPalette>
-#include <QSizePolicy>
 #include <QStringList>
 
 #include "netcat/row.h"
@@ -118,11 +116,7 @@ QString durationText(qint64 seconds) {
   return QString();
 }
 
-SupernodeLine::SupernodeLine(QWidget* parent) : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
-  // Like the status line: a long address must not widen the window.
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  setMinimumWidth(1);
+SupernodeLine::SupernodeLine(QWidget* parent) : ElidedLine(parent) {
   setLine(tr("超级节点：正在读取…"), false);
 }
 
@@ -154,26 +148,6 @@ void SupernodeLine::showFailure(const FailureText& failure) {
   setLine(tr("超级节点：未能读取：%1").arg(failure.cause), true);
   setToolTip(QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
                  .arg(failure.message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
-}
-
-void SupernodeLine::setLine(const QString& line, bool warning) {
-  full_ = line;
-  if (warning != warning_) {
-    warning_ = warning;
-    QPalette p;
-    if (warning) p.setColor(QPalette::WindowText, Qt::red);
-    setPalette(p);
-  }
-  elide();
-}
-
-void SupernodeLine::resizeEvent(QResizeEvent* event) {
-  QLabel::resizeEvent(event);
-  elide();
-}
-
-void SupernodeLine::elide() {
-  setText(fontMetrics().elidedText(full_, Qt::ElideRight, qMax(width(), 1)));
 }
 
 }  // namespace ui_statview

@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include <QLabel>
 #include <QString>
 #include <QtGlobal>
 
+#include "elided_line.h"
 #include "netcat.h"
 #include "status_line.h"
 
@@ -38,8 +38,9 @@ std::vector<SupernodeRow> readSupernodes(netcat::JsonUDP& client);
 // largest units (the second left out when zero).
 QString durationText(qint64 seconds);
 
-// The line above the table: the supernode in use, or why there is none.
-class SupernodeLine : public QLabel {
+// The line above the table: the supernode in use, or why there is none
+// (then red: isWarning()).
+class SupernodeLine : public ElidedLine {
   Q_OBJECT
 
  public:
@@ -49,21 +50,6 @@ class SupernodeLine : public QLabel {
   // are then dropped: they may no longer hold).
   void showRows(const std::vector<SupernodeRow>& rows);
   void showFailure(const FailureText& failure);
-
-  // The whole line; the label shows it cut to its width if it must.
-  const QString& fullText() const { return full_; }
-  // Red: no supernode answers, or they could not be read.
-  bool isWarning() const { return warning_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void setLine(const QString& line, bool warning);
-  void elide();
-
-  QString full_;
-  bool warning_ = false;
 };
 
 }  // namespace ui_statview

@@ -1,12 +1,15 @@
-// The management password in the system's keychain: against a real Secret
-// Service where the tests can start one (with_keyring.sh), and the session
-// fallback where none answers.
+// The management password in the system's keychain: against a real one
+// where it answers (the Credential Manager on Windows; on Linux a Secret
+// Service that with_keyring.sh starts), and the session fallback where none
+// does. Each test has a keychain entry of its own (ui_test_main.cpp).
+#include <memory>
+#include <optional>
+
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 #include "ui_fixture.h"
 #include "ui_statview/key_store.h"
@@ -17,39 +20,7 @@ namespace {
 
 using ui_statview::KeyStore;
 using ui_statview::SettingsDialog;
-
-ui_statview::WindowStart rememberedAt(int port) {
-  ui_statview::WindowStart start;
-  start.remembered = true;
-  start.port = port;
-  return start;
-}
-
-// Sets the password in the window's dialog, as a user does, and waits
-// until the keychain has answered.
-SettingsDialog* setKeyInDialog(ui_statview::Window& w, const QString& key) {
-  w.show();
-  w.settingsButton->click();
-  auto* dialog = w.findChild<SettingsDialog*>();
-  EXPECT_NE(dialog, nullptr);
-  if (dialog == nullptr) return nullptr;
-  auto* keys = w.findChild<KeyStore*>();
-  QSignalSpy saved(keys, &KeyStore::saved);
-  dialog->keyEdit->setText(key);
-  QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                    Qt::LeftButton);
-  EXPECT_TRUE(saved.count() > 0 || saved.wait(10000));
-  return dialog;
-}
-
-QString placeText(ui_statview::Window& w) {
-  w.settingsButton->click();
-  auto* dialog = w.findChild<SettingsDialog*>();
-  const QString text = dialog ? dialog->keyPlaceLabel->text() : QString();
-  if (dialog) dialog->reject();
-  QCoreApplication::processEvents();
-  return text;
-}
+using ui_statview::Window;
 
 // The password a request carries ("r 3:1:KEY edges"), or "-" for none.
 std::string keyOf(const Request& r) {
@@ -58,89 +29,137 @@ std::string keyOf(const Request& r) {
   return at == std::string::npos ? "-" : field.substr(at + 3);
 }
 
-bool keyringRunning() { return qEnvironmentVariableIsSet("TOLVEXA_TEST_KEYRING"); }
+// A stand-in edge, and windows started as the program starts them (with
+// the remembered settings) on its port.
+class KeychainTest : public ::testing::Test {
+ protected:
+  KeychainTest() { edge.answerRows({peer("alpha", "p2p", "10.0.0.1/24", 0)}); }
 
-TEST(Keychain, APasswordSetInTheDialogComesBackFromTheKeychainAtTheNextStart) {
-  if (!keyringRunning()) GTEST_SKIP() << "run through with_keyring.sh";
-  Edge edge;
-  edge.answerRows({peer("alpha", "p2p", "10.0.0.1/24", 0)});
-  netcat::JsonUDP elsewhere(1);
-  {
-    ui_statview::Window w(elsewhere, rememberedAt(edge.client().port));
-    w.updateTimer->stop();
-    auto* keys = w.findChild<KeyStore*>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keys->place() != KeyStore::Place::unknown; }, 10000));
-    EXPECT_EQ(keys->place(), KeyStore::Place::keychain);
-    EXPECT_EQ(placeText(w), "管理密码保存在系统钥匙串中。");
-    setKeyInDialog(w, "s3cret");
-    EXPECT_EQ(keys->place(), KeyStore::Place::keychain);
+  // A window started with the remembered settings, once its keychain has
+  // answered; key is the password given for the run.
+  std::unique_ptr<Window> start(const std::optional<std::string>& key = std::nullopt) {
+    ui_statview::WindowStart start;
+    start.remembered = true;
+    start.port = edge.client().port;
+    start.key = key;
+    auto w = std::make_unique<Window>(elsewhere, start);
+    w->updateTimer->stop();
+    KeyStore* keys = this->keys(*w);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keys->place() != KeyStore::Place::unknown; }, 10000));
+    return w;
   }
-  QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-             "/Tolvexa/tolvexa-monitor.conf");
+
+  static KeyStore* keys(Window& w) { return w.findChild<KeyStore*>(); }
+
+  // Sets the password in the window's dialog, as a user does, and waits
+  // until the keychain has answered.
+  static void setKeyInDialog(Window& w, const QString& key) {
+    w.show();
+    w.settingsButton->click();
+    auto* dialog = w.findChild<SettingsDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QSignalSpy saved(keys(w), &KeyStore::saved);
+    dialog->keyEdit->setText(key);
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    EXPECT_TRUE(saved.count() > 0 || saved.wait(10000));
+  }
+
+  static QString placeText(Window& w) {
+    w.settingsButton->click();
+    auto* dialog = w.findChild<SettingsDialog*>();
+    const QString text = dialog ? dialog->keyPlaceLabel->text() : QString();
+    if (dialog) dialog->reject();
+    QCoreApplication::processEvents();
+    return text;
+  }
+
+  // The password of the latest request.
+  std::string lastKey() const {
+    const std::vector<Request> requests = edge.requests();
+    return requests.empty() ? "(no request)" : keyOf(requests.back());
+  }
+
+  Edge edge;
+  // A client of no edge: the window reads the one it was started on.
+  netcat::JsonUDP elsewhere{1};
+};
+
+// Where a keychain answers: the Credential Manager on Windows, a Secret
+// Service elsewhere (on Linux, the tests reach one only through
+// with_keyring.sh).
+class Keychain : public KeychainTest {
+ protected:
+  void SetUp() override {
+    KeyStore probe;
+    probe.load();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return probe.place() != KeyStore::Place::unknown; }, 10000));
+    if (probe.place() != KeyStore::Place::keychain) {
+      GTEST_SKIP() << "no keychain answers here (on Linux, run through with_keyring.sh)";
+    }
+  }
+};
+
+TEST_F(Keychain, APasswordSetInTheDialogComesBackFromTheKeychainAtTheNextStart) {
+  {
+    auto w = start();
+    EXPECT_EQ(keys(*w)->place(), KeyStore::Place::keychain);
+    EXPECT_EQ(placeText(*w), "管理密码保存在系统钥匙串中。");
+    setKeyInDialog(*w, "s3cret");
+    EXPECT_EQ(keys(*w)->place(), KeyStore::Place::keychain);
+  }
+  QFile file(settingsPath());
   if (file.open(QIODevice::ReadOnly)) {
     EXPECT_FALSE(file.readAll().contains("s3cret"));
   }
 
   // Started again: the first request carries the remembered password.
   {
-    ui_statview::Window w(elsewhere, rememberedAt(edge.client().port));
-    w.updateTimer->stop();
-    auto* keys = w.findChild<KeyStore*>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keys->place() != KeyStore::Place::unknown; }, 10000));
-    w.updateClientModel();
-    ASSERT_GE(edge.requestCount(), 1u);
-    EXPECT_EQ(keyOf(edge.requests().back()), "s3cret");
-
+    auto w = start();
+    w->updateClientModel();
+    EXPECT_EQ(lastKey(), "s3cret");
     // Cleared in the dialog: forgotten by the keychain too.
-    setKeyInDialog(w, "");
+    setKeyInDialog(*w, "");
   }
-  ui_statview::Window w(elsewhere, rememberedAt(edge.client().port));
-  w.updateTimer->stop();
-  auto* keys = w.findChild<KeyStore*>();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return keys->place() != KeyStore::Place::unknown; }, 10000));
-  w.updateClientModel();
-  EXPECT_EQ(keyOf(edge.requests().back()), "-");
+  auto w = start();
+  w->updateClientModel();
+  EXPECT_EQ(lastKey(), "-");
 }
 
-// The command line's password wins over the remembered one for its run.
-TEST(Keychain, TheGivenPasswordWins) {
-  if (!keyringRunning()) GTEST_SKIP() << "run through with_keyring.sh";
-  Edge edge;
-  edge.answerRows({});
-  netcat::JsonUDP elsewhere(1);
+// The password given for the run (-k, TOLVEXA_KEY) wins over the remembered
+// one.
+TEST_F(Keychain, TheGivenPasswordWins) {
   {
-    ui_statview::Window w(elsewhere, rememberedAt(edge.client().port));
-    w.updateTimer->stop();
-    setKeyInDialog(w, "remembered");
+    auto w = start();
+    setKeyInDialog(*w, "remembered");
   }
-  ui_statview::WindowStart start = rememberedAt(edge.client().port);
-  start.key = "given";
-  ui_statview::Window w(elsewhere, start);
-  w.updateTimer->stop();
-  auto* keys = w.findChild<KeyStore*>();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return keys->place() != KeyStore::Place::unknown; }, 10000));
-  w.updateClientModel();
-  EXPECT_EQ(keyOf(edge.requests().back()), "given");
-  setKeyInDialog(w, "");
+  auto w = start("given");
+  w->updateClientModel();
+  EXPECT_EQ(lastKey(), "given");
 }
 
-// No keychain answers (the tests' own environment points the session bus
-// nowhere): the password lasts for the session, and the dialog says so.
-TEST(KeychainFallback, ThePasswordLastsForTheSessionAndTheDialogSaysSo) {
-  if (keyringRunning()) GTEST_SKIP() << "a keychain runs";
-  Edge edge;
-  edge.answerRows({peer("alpha", "p2p", "10.0.0.1/24", 0)});
-  netcat::JsonUDP elsewhere(1);
-  ui_statview::Window w(elsewhere, rememberedAt(edge.client().port));
-  w.updateTimer->stop();
-  auto* keys = w.findChild<KeyStore*>();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return keys->place() != KeyStore::Place::unknown; }, 10000));
-  EXPECT_EQ(keys->place(), KeyStore::Place::session);
-  EXPECT_EQ(placeText(w), "系统钥匙串不可用：管理密码只在本次运行中有效，不会保存。");
-  setKeyInDialog(w, "s3cret");
+// No keychain answers: the password lasts for the session, and the dialog
+// says so.
+class KeychainFallback : public KeychainTest {
+ protected:
+  KeychainFallback() { KeyStore::setService(QString()); }
+};
+
+TEST_F(KeychainFallback, ThePasswordLastsForTheSessionAndTheDialogSaysSo) {
+  auto w = start();
+  EXPECT_EQ(keys(*w)->place(), KeyStore::Place::session);
+  EXPECT_EQ(placeText(*w), "系统钥匙串不可用：管理密码只在本次运行中有效，不会保存。");
+  setKeyInDialog(*w, "s3cret");
   EXPECT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() >= 1; }, 5000));
   EXPECT_EQ(keyOf(edge.requests().front()), "s3cret");
-  EXPECT_EQ(keys->place(), KeyStore::Place::session);
+  EXPECT_EQ(keys(*w)->place(), KeyStore::Place::session);
+
+  // Started again, nothing was remembered.
+  w.reset();
+  w = start();
+  w->updateClientModel();
+  EXPECT_EQ(lastKey(), "-");
 }
 
 }  // namespace

@@ -136,7 +136,10 @@ TEST(Options, HelpVersionAndUsageErrorsComeBeforeTheToolkit) {
       << badKey.err;
 }
 
-// The port and the key reach the edge: the first refresh's request.
+// The port and the key reach the edge: the first refresh's request. The
+// monitor started reads the platform's remembered settings and password,
+// which no test writes (on Linux, a folder of the run's own and no
+// keychain: ui_test_main.cpp), so "no key" sends none.
 TEST(Options, TheMonitorAsksTheChosenPortWithTheKey) {
   const struct {
     const char* name;

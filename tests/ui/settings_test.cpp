@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 
 #include "ui_fixture.h"
 #include "ui_statview/key_store.h"
@@ -19,17 +18,8 @@ namespace {
 using ui_statview::SettingsDialog;
 using ui_statview::WindowStart;
 
-QString settingsPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         "/Tolvexa/tolvexa-monitor.conf";
-}
-
-// Each test starts without remembered settings.
 class Settings : public ::testing::Test {
  protected:
-  Settings() { QFile::remove(settingsPath()); }
-  ~Settings() override { QFile::remove(settingsPath()); }
-
   static WindowStart remembered() {
     WindowStart start;
     start.remembered = true;

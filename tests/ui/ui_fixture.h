@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPoint>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringList>
@@ -111,6 +112,14 @@ class WindowTest : public ::testing::Test {
   Edge edge;
   ui_statview::Window window{edge.client()};
 };
+
+// The window's settings file: each test starts without one, in a folder of
+// its own (ui_test_main.cpp).
+inline QString settingsPath() {
+  return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Tolvexa"),
+                   QStringLiteral("tolvexa-monitor"))
+      .fileName();
+}
 
 // Sets an environment variable (nullptr: unsets it) for one scope;
 // children inherit it.

@@ -1,11 +1,56 @@
 // Test entry: a QApplication on the offscreen platform in a fixed time zone,
-// so the binary also runs by hand the way ctest runs it. The settings the
-// window remembers go to a folder of the run's own, never to the user's
-// (the monitors the tests start inherit it), and no test reaches the user's
-// keychain: the session bus is one that with_keyring.sh started, or none.
+// so the binary also runs by hand the way ctest runs it. No test reaches the
+// user's remembered settings or password, on any platform: each test's
+// settings are an INI file in a folder of its own, and its password a
+// keychain entry of its own, forgotten when the test ends. The monitors the
+// tests start read the platform's own places: on Linux those are a folder
+// of the run's own (XDG_CONFIG_HOME), and no session bus reaches the
+// user's keychain there either, unless with_keyring.sh started one.
+#include <memory>
+
 #include <QApplication>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "ui_statview/key_store.h"
+
+namespace {
+
+using ui_statview::KeyStore;
+
+class PlacesOfEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_->path());
+    service_ = QStringLiteral("tolvexa-monitor-test/%1/%2.%3")
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(QString::fromUtf8(test.test_suite_name()))
+                   .arg(QString::fromUtf8(test.name()));
+    KeyStore::setService(service_);
+  }
+
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    // The test's own entry (whatever the test chose meanwhile). Forgetting
+    // one never set is done at once, and so is a keychain that does not
+    // answer.
+    KeyStore::setService(service_);
+    {
+      KeyStore store;
+      QSignalSpy saved(&store, &KeyStore::saved);
+      store.save(QString());
+      if (saved.isEmpty()) saved.wait(10000);
+    }
+    KeyStore::setService(QString());
+    folder_.reset();
+  }
+
+  std::unique_ptr<QTemporaryDir> folder_;
+  QString service_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -18,6 +63,8 @@ int main(int argc, char** argv) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tolvexa-tests-have-no-bus");
   }
   QApplication app(argc, argv);
+  QSettings::setDefaultFormat(QSettings::IniFormat);
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new PlacesOfEachTest);
   return RUN_ALL_TESTS();
 }
