@@ -249,10 +249,17 @@ Args parse_args(int argc, char** argv) {
       case kPrometheus: args.prometheus = true; break;
       case kTextfile:
         check_textfile_spelling(argv_copy.data(), optind);
+        // An empty name would only be refused after both requests.
+        if (!*optarg) throw UsageError("option --textfile needs a file name, not an empty one");
         args.prometheus = true;
         args.textfile = std::string(optarg);
         break;
-      case kEdgeName: args.edge_name = std::string(optarg); break;
+      case kEdgeName:
+        // Prometheus reads edge="" as no label at all, which would mix this
+        // edge's series with an unlabelled one's.
+        if (!*optarg) throw UsageError("option --edge-name needs a name, not an empty one");
+        args.edge_name = std::string(optarg);
+        break;
       default: {
         const char* word = optind > 0 ? argv_copy[optind - 1] : nullptr;
         if (word && is_bare_t(word)) throw UsageError(bare_t_message(word));  // "--t" last

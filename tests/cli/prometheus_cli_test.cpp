@@ -220,6 +220,8 @@ const SpellingCase kSpellingCases[] = {
     {"orderby_beside_prometheus", {"--prometheus", "--orderby", "desc"}, 2,
      "option --orderby not allowed with --prometheus"},
     {"textfile_needs_a_value", {"--textfile"}, 2, "option --textfile needs a value"},
+    {"textfile_needs_a_name", {"--textfile", ""}, 2,
+     "option --textfile needs a file name, not an empty one"},
     {"edge_name_labels_every_sample", {"--prometheus", "--edge-name", "office"}, 0,
      "\ntolvexa_peers{edge=\"office\",mode=\"p2p\"} 1\ntolvexa_peers{edge=\"office\",mode=\"pSp\"} 0\n"},
     {"e_is_edge_name", {"--e=a\"b", "--p"}, 0, "tolvexa_supernodes{edge=\"a\\\"b\"} 1"},
@@ -227,6 +229,8 @@ const SpellingCase kSpellingCases[] = {
      "option --edge-name needs --prometheus or --textfile"},
     {"edge_name_needs_a_value", {"--prometheus", "--edge-name"}, 2,
      "option --edge-name needs a value"},
+    {"edge_name_is_never_empty", {"--prometheus", "--edge-name="}, 2,
+     "option --edge-name needs a name, not an empty one"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QueryPrometheusSpelling, ::testing::ValuesIn(kSpellingCases),

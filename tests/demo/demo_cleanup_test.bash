@@ -119,8 +119,11 @@ for c in "${cases[@]}"; do
     kill "-$signal" "$pid"
   fi
 
+  # Up to 30 s: on a loaded machine xvfb-run stops its Xvfb only after the
+  # demo's programs have gone, and each takes its time; a run that cleans up
+  # leaves this loop as soon as the last one has gone.
   left=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     left=
     for p in $processes; do gone "$p" || left+="$p,"; done
     [[ -z $left ]] && break
