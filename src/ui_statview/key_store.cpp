@@ -16,8 +16,6 @@ QString& chosenService() {
 
 void KeyStore::setService(const QString& service) { chosenService() = service; }
 
-QString KeyStore::service() { return chosenService(); }
-
 KeyStore::KeyStore(QObject* parent) : QObject(parent), service_(chosenService()) {}
 
 // Without a keychain the answers come from the event loop too, as the

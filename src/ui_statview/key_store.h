@@ -25,7 +25,6 @@ class KeyStore : public QObject {
   // empty name): no keychain is asked, as where none answers.
   static constexpr const char* kService = "tolvexa-monitor";
   static void setService(const QString& service);
-  static QString service();
 
   explicit KeyStore(QObject* parent = nullptr);
 
