@@ -6,6 +6,12 @@
 # must be gone soon after and port 5644 free, except an edge that was on
 # the port before the demo, which must still be running.
 #
+# Xvfb signals xvfb-run (USR1) each time its display resets, as it does
+# when the monitor goes; one that arrives while xvfb-run cleans up makes it
+# leave its Xvfb running. A loaded machine brings that about now and then;
+# one case brings it about every time, sending xvfb-run those signals
+# itself until it has ended.
+#
 # Usage: demo_cleanup_test.bash SOURCE_DIR BUILD_DIR
 # Needs Xvfb, xvfb-run and port 5644; exits 77 (skipped) when another
 # program holds the port for a whole minute.
@@ -39,6 +45,16 @@ gone() {
   [[ ! -e /proc/$1 ]] || [[ $(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) == Z ]]
 }
 
+# Whether the process has a connection to an X display: the peer of one of
+# its Unix stream sockets is a display's socket.
+on_display() {
+  local peers
+  peers=$(ss -xpH state established | awk -v p="pid=$1," 'index($0, p) { print $7 }')
+  [[ -n $peers ]] || return 1
+  ss -xH state established | awk -v peers=" $(echo $peers) " \
+    '$4 ~ /^@?\/tmp\/\.X11-unix\/X/ && index(peers, " " $5 " ") { found = 1 } END { exit !found }'
+}
+
 # The pid of the process in the tree below pid whose command line matches
 # the pattern.
 find_in_tree() {
@@ -69,25 +85,27 @@ fail() {
   failures=$((failures + 1))
 }
 
-# name | started under | process that gets the signal | signal | an edge already on 5644
+# name | started under | process that gets the signal | signal | an edge
+# already on 5644 | xvfb-run signalled as a display reset does until it ends
 cases=(
-  'xvfb_run_stopped|xvfb-run|xvfb-run|TERM|'
-  'demo_stopped_under_xvfb_run|xvfb-run|demo|TERM|'
-  'demo_stopped|desktop|demo|TERM|'
-  'demo_hung_up|desktop|demo|HUP|'
-  'demo_interrupted|desktop|demo|INT|'
-  'window_closed|desktop|monitor|TERM|'
-  'edge_already_there_is_kept|xvfb-run|xvfb-run|TERM|edge'
+  'xvfb_run_stopped|xvfb-run|xvfb-run|TERM||'
+  'demo_stopped_under_xvfb_run|xvfb-run|demo|TERM||'
+  'demo_stopped_while_the_display_resets|xvfb-run|demo|TERM||resets'
+  'demo_stopped|desktop|demo|TERM||'
+  'demo_hung_up|desktop|demo|HUP||'
+  'demo_interrupted|desktop|demo|INT||'
+  'window_closed|desktop|monitor|TERM||'
+  'edge_already_there_is_kept|xvfb-run|xvfb-run|TERM|edge|'
 )
 
 for c in "${cases[@]}"; do
-  IFS='|' read -r case_name under target signal edge <<<"$c"
+  IFS='|' read -r case_name under target signal edge resets <<<"$c"
   wait_for_port
   edge_pid=
   if [[ -n $edge ]]; then
     "$BUILD_DIR/bin/tolvexa-edge-sim" >/dev/null &
     edge_pid=$!
-    sleep 0.5
+    for _ in $(seq 300); do port_free || break; sleep 0.1; done
   fi
 
   # A background command of a script starts with SIGINT ignored, which a
@@ -98,25 +116,30 @@ for c in "${cases[@]}"; do
     DISPLAY=:$display_number env --default-signal=INT "$demo" >/dev/null 2>&1 &
   fi
   run=$!
+  # Until the monitor is on its display (a minute at most).
   started=
-  for _ in $(seq 300); do  # a minute
-    if find_in_tree "$run" "${pattern[monitor]}" >/dev/null; then
+  for _ in $(seq 300); do
+    monitor=$(find_in_tree "$run" "${pattern[monitor]}")
+    if [[ -n $monitor ]] && on_display "$monitor"; then
       started=1
       break
     fi
     sleep 0.2
   done
-  sleep 0.5  # the monitor connects to the display and asks for its first rows
   processes=$(tree "$run")
   case $target in
     xvfb-run) pid=$run ;;
     *) pid=$(find_in_tree "$run" "${pattern[$target]}") ;;
   esac
   if [[ -z $started || -z $pid ]]; then
-    fail "the demo did not start its monitor (or no $target)"
+    fail "the demo did not open its monitor on the display (or no $target)"
     kill $processes 2>/dev/null
   else
     kill "-$signal" "$pid"
+    signalled=$SECONDS
+    if [[ -n $resets ]]; then
+      until gone "$run" || ((SECONDS > signalled + 30)); do kill -USR1 "$run" 2>/dev/null; done
+    fi
   fi
 
   # Up to 30 s: on a loaded machine xvfb-run stops its Xvfb only after the
