@@ -20,6 +20,16 @@ source_dir=$1
 export BUILD_DIR=$2 SKIP_BUILD=1
 demo=$source_dir/scripts/demo
 
+# The demo's monitor runs in a home of the test's own, without a session
+# bus: it reads none of the user's settings, never asks the user's keychain,
+# and what it writes (GLib makes ~/.cache when it looks for a bus) goes
+# with the folder.
+home=$(mktemp -d) || exit 1
+mkdir -m 700 "$home/run"
+export HOME=$home XDG_RUNTIME_DIR=$home/run
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tolvexa-tests-have-no-bus
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+
 port_free() {
   python3 -c 'import socket; socket.socket(socket.AF_INET, socket.SOCK_DGRAM).bind(("127.0.0.1", 5644))' \
     2>/dev/null
@@ -76,7 +86,7 @@ declare -A pattern=(
 # The display of the "desktop session" cases.
 exec {display_fd}< <(exec Xvfb -displayfd 1 -nolisten tcp 2>/dev/null)
 desktop_xvfb=$!
-trap 'kill "$desktop_xvfb" 2>/dev/null' EXIT
+trap 'kill "$desktop_xvfb" 2>/dev/null; rm -rf "$home"' EXIT
 read -r -t 60 display_number <&"$display_fd" || { echo "FAIL: no Xvfb"; exit 1; }
 
 failures=0
