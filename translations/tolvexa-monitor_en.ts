@@ -270,6 +270,10 @@
         <source>，%1 个在线</source>
         <translation>, %1 online</translation>
     </message>
+    <message>
+        <source>，+%1 −%2</source>
+        <translation>, +%1 −%2</translation>
+    </message>
 </context>
 <context>
     <name>ui_statview::SupernodeLine</name>

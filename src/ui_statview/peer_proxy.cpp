@@ -136,26 +136,70 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
   }
 }
 
+void PeerProxy::setTable(PeerTableModel* table) {
+  table_ = table;
+  setSourceModel(table);
+}
+
+void PeerProxy::showAll() {
+  filter_ = Filter::all;
+  shown_ = {};
+  hidden_ = {};
+  invalidate();
+}
+
+void PeerProxy::showNone() {
+  filter_ = Filter::none;
+  shown_ = {};
+  hidden_ = {};
+  invalidate();
+}
+
+void PeerProxy::showMatches(const QRegularExpression& pattern, std::vector<quint32> shown,
+                            std::vector<quint32> hidden) {
+  filter_ = Filter::pattern;
+  pattern_ = pattern;
+  shown_ = std::move(shown);
+  hidden_ = std::move(hidden);
+  invalidate();
+}
+
 bool PeerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-  // The window records the rows of its search in the table, worked out off
-  // the UI thread, before it sets the pattern here; until a newer result is
-  // recorded the table shows the rows of the last one.
-  const auto* table = qobject_cast<const PeerTableModel*>(sourceModel());
-  if (table != nullptr && table->hasSearchResult()) return table->shownBySearch(sourceRow);
-  return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+  if (table_ == nullptr || sourceModel() != table_) {
+    return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+  }
+  switch (filter_) {
+    case Filter::all:
+      return true;
+    case Filter::none:
+      return false;
+    case Filter::pattern:
+      break;
+  }
+  const PeerRecord& r = table_->record(sourceRow);
+  if (std::binary_search(shown_.begin(), shown_.end(), r.serial)) return true;
+  if (std::binary_search(hidden_.begin(), hidden_.end(), r.serial)) return false;
+  // Texts the search has not seen: a few rows that a refresh changed.
+  for (const QString& cell : r.cells) {
+    if (pattern_.match(cell).hasMatch()) return true;
+  }
+  return false;
 }
 
 bool PeerProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
   const int column = left.column();
-  // The ranks follow the window's settings: display text, case-sensitive,
-  // not locale-aware.
+  // The window's settings: display text, case-sensitive, not locale-aware.
   const bool windowSettings = sortRole() == Qt::DisplayRole &&
                               sortCaseSensitivity() == Qt::CaseSensitive && !isSortLocaleAware();
-  const auto* table = qobject_cast<const PeerTableModel*>(sourceModel());
-  if (windowSettings && table != nullptr && table->columnCount() == kPeerColumns) {
-    return table->sortRank(column, left.row()) < table->sortRank(column, right.row());
-  }
   if (!windowSettings) return QSortFilterProxyModel::lessThan(left, right);
+  if (table_ != nullptr && left.model() == table_ && column < kPeerColumns) {
+    if (table_->lessThan(column, left.row(), right.row())) return true;
+    if (table_->lessThan(column, right.row(), left.row())) return false;
+    // Equal keys show in the table's order (the last row of the answer on
+    // top), in either direction, also for rows a refresh inserts among
+    // them.
+    return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
+  }
   return CellKey(column, left.data().toString()) < CellKey(column, right.data().toString());
 }
 

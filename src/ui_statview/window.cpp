@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExp>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -40,8 +39,9 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
       settings_(std::make_unique<MonitorSettings>()),
       startedAt_(QDateTime::currentDateTime()) {
   keys_ = new KeyStore(this);
-  // All search and sort state lives in the proxy, so it outlives the table
-  // model that every refresh replaces.
+  // The one table, for the window's life; all search and sort state lives
+  // in the proxy.
+  table_ = new PeerTableModel(this);
   auto* proxy = new PeerProxy(this);
   clientModel = proxy;
   if (start.remembered) {
@@ -61,6 +61,7 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   edgeName_ = QStringLiteral("%1:%2").arg(QString::fromStdString(client.address)).arg(port_);
   clientModel->setDynamicSortFilter(true);
   clientModel->setFilterKeyColumn(-1);
+  proxy->setTable(table_);
 
   clientGroupBox = new QGroupBox(tr("tolvex网络客户端列表(不包括本机)"), this);
 
@@ -88,6 +89,12 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   searchingQuietly_->setInterval(150);
   connect(searchingQuietly_, &QTimer::timeout, this, &Window::updateStatusLine);
   connect(filterPatternLineEdit, &QLineEdit::textChanged, this, &Window::filterRegExpChanged);
+  fadeTimer_ = new QTimer(this);
+  fadeTimer_->setInterval(100);
+  connect(fadeTimer_, &QTimer::timeout, this, [this] {
+    if (table_->freshness() <= 0) fadeTimer_->stop();
+    clientView->viewport()->update();
+  });
 
   statusLabel = new StatusLine(clientGroupBox);
   // The counts follow the search as well as the refreshes.
