@@ -53,6 +53,14 @@ class Matcher {
   }
 
   void add(PeerRecord rec) {
+    // The few modes there are, one text each for all rows.
+    QString& mode = rec.cells[1];
+    const auto known = std::find(modes_.begin(), modes_.end(), mode);
+    if (known != modes_.end()) {
+      mode = *known;
+    } else if (modes_.size() < 8) {
+      modes_.push_back(mode);
+    }
     MacEntry& e = macs_[rec.cells[kMacColumn]];
     ++e.newCount;
     // A peer known by its MAC alone so far: its unchanged texts are the
@@ -90,6 +98,7 @@ class Matcher {
   }
 
   const PeerRows& base_;
+  std::vector<QString> modes_;
   QHash<QString, MacEntry> macs_;
   PeerRows answer_;
 };
@@ -189,23 +198,20 @@ PeerChanges Matcher::finish(bool filled) {
     lastBase = b;
   }
 
-  // The records of the new table, and what changed in each.
-  std::vector<PeerRecord> records;
-  records.reserve(items.size());
+  // What changed in each row of the new table. Texts that did not change
+  // become the base's, in place.
   std::vector<std::uint8_t> textsChanged(items.size(), 0);
   std::vector<char> markChanged(items.size(), 0);
   std::vector<char> isNew(items.size(), 0);
+  out.seen.reserve(items.size());
   for (std::size_t f = 0; f < items.size(); ++f) {
     const Item& it = items[f];
     if (it.row < 0) {  // gone in this answer
-      PeerRecord rec = base_[std::size_t(it.base)];
-      markChanged[f] = rec.mark != PeerMark::gone;
-      rec.mark = PeerMark::gone;
-      records.push_back(std::move(rec));
+      markChanged[f] = base_[std::size_t(it.base)].mark != PeerMark::gone;
       ++out.gone;
       continue;
     }
-    PeerRecord rec = std::move(answer_[std::size_t(it.row)]);
+    PeerRecord& rec = answer_[std::size_t(it.row)];
     if (it.base < 0) {
       rec.mark = filled ? PeerMark::added : PeerMark::none;
       isNew[f] = 1;
@@ -219,10 +225,17 @@ PeerChanges Matcher::finish(bool filled) {
       markChanged[f] = b.mark != PeerMark::none;
     }
     if (rec.lastSeen != PeerRecord::kNoTime) out.seen.push_back(rec.lastSeen);
-    records.push_back(std::move(rec));
   }
   std::sort(out.seen.begin(), out.seen.end());
-  out.rowCount = static_cast<int>(records.size());
+  out.rowCount = static_cast<int>(items.size());
+  // The record of row f of the new table.
+  const auto take = [&](std::size_t f) {
+    const Item& it = items[f];
+    if (it.row >= 0) return std::move(answer_[std::size_t(it.row)]);
+    PeerRecord rec = base_[std::size_t(it.base)];
+    rec.mark = PeerMark::gone;
+    return rec;
+  };
 
   // Ranges of rows removed (bottom up) and inserted (top down).
   for (int b = baseRows; b-- > 0;) {
@@ -242,17 +255,17 @@ PeerChanges Matcher::finish(bool filled) {
   if (!filled || reordered || static_cast<int>(out.removed.size()) + insertRanges > kMaxRanges) {
     out.whole = true;
     out.removed.clear();
-    out.rows = std::move(records);
+    out.rows.reserve(items.size());
+    for (std::size_t f = 0; f < items.size(); ++f) out.rows.push_back(take(f));
     out.moved = std::move(finalOf);
     return out;
   }
   for (std::size_t f = 0; f < items.size(); ++f) {
     if (isNew[f]) {
       if (f == 0 || !isNew[f - 1]) out.inserted.push_back({static_cast<int>(f), {}});
-      out.inserted.back().rows.push_back(std::move(records[f]));
+      out.inserted.back().rows.push_back(take(f));
     } else if (textsChanged[f] != 0 || markChanged[f]) {
-      out.updated.push_back(
-          {static_cast<int>(f), std::move(records[f]), textsChanged[f], markChanged[f] != 0});
+      out.updated.push_back({static_cast<int>(f), take(f), textsChanged[f], markChanged[f] != 0});
     }
   }
   return out;
@@ -480,37 +493,42 @@ bool PeerTableModel::apply(PeerChanges c, qint64 now, int threshold) {
                std::make_move_iterator(ins.rows.end()));
       endInsertRows();
     }
-    // Runs of neighbouring rows with the same change come as one signal
-    // each, for the columns that changed.
+    // Rows changed near each other come as one signal for the columns
+    // that changed among them: the view looks up each signal's rows one by
+    // one, so thousands of signals of a cell each would cost it far more
+    // than a few that span some unchanged cells.
     if (!c.updated.empty()) {
       PeerRows& r = rows();
       for (PeerChanges::Update& u : c.updated) r[std::size_t(u.row)] = std::move(u.record);
     }
+    constexpr int kGap = 64;
     for (std::size_t i = 0; i < c.updated.size();) {
-      const PeerChanges::Update& u = c.updated[i];
-      std::size_t end = i + 1;
-      while (end < c.updated.size() && c.updated[end].row == c.updated[end - 1].row + 1 &&
-             c.updated[end].texts == u.texts && c.updated[end].mark == u.mark) {
+      std::uint8_t texts = 0;
+      bool mark = false;
+      std::size_t end = i;
+      do {
+        texts |= c.updated[end].texts;
+        mark = mark || c.updated[end].mark;
         ++end;
-      }
+      } while (end < c.updated.size() && c.updated[end].row - c.updated[end - 1].row <= kGap);
       int left = kPeerColumns, right = -1;
       QVector<int> roles;
-      if (u.texts != 0) {
+      if (texts != 0) {
         for (int col = 0; col < kPeerColumns; ++col) {
-          if (u.texts & (1u << col)) {
+          if (texts & (1u << col)) {
             left = std::min(left, col);
             right = std::max(right, col);
           }
         }
         roles << Qt::DisplayRole << Qt::EditRole;
-        if (u.texts & (1u << kLastSeenColumn)) roles << kLastSeenRole;
+        if (texts & (1u << kLastSeenColumn)) roles << kLastSeenRole;
       }
-      if (u.mark) {
+      if (mark) {
         left = 0;
         right = kPeerColumns - 1;
         roles << kMarkRole << Qt::FontRole << Qt::ForegroundRole << Qt::BackgroundRole;
       }
-      emit dataChanged(index(u.row, left), index(c.updated[end - 1].row, right), roles);
+      emit dataChanged(index(c.updated[i].row, left), index(c.updated[end - 1].row, right), roles);
       i = end;
     }
   }

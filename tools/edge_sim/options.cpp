@@ -87,6 +87,12 @@ const Option kOptions[] = {
      [](Settings& s, const Arg& a) { s.peers = static_cast<long>(a.integer(0, 1000000)); }},
     {"rows-file", 0, "FILE", "answer \"edges\" with the rows of FILE, a JSON array of objects",
      [](Settings& s, const Arg& a) { s.rows_file = a.value; }},
+    {"change", 0, "P", "from the second answer on, move the \"last_seen\" of a share P (0 to 1) of "
+                       "the peers one second on in each answer, in turn",
+     [](Settings& s, const Arg& a) { s.change = a.real(0.0, 1.0); }},
+    {"churn", 0, "P", "from the second answer on, replace a share P (0 to 1) of the peers by new "
+                      "generated peers in each answer, in turn",
+     [](Settings& s, const Arg& a) { s.churn = a.real(0.0, 1.0); }},
 
     {nullptr, 0, nullptr, "Fault switches (each composes with the others):", nullptr},
     {"delay-ms", 0, "N", "wait N ms before each answer",
