@@ -243,17 +243,19 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   netcat::JsonUDP client(0);
 
+  // HOLD_BENCH_ONLY_CHANGES=1: only the refreshes of changing answers.
+  const bool only100k = qEnvironmentVariableIsSet("HOLD_BENCH_ONLY_CHANGES");
   Hold silentBackground, silentDirect, peersBackground, peersDirect, searchBackground, searchDirect;
   // A name's middle, typed key by key; it finds a few rows in ten thousand.
   const QString kTyped = QStringLiteral("top-0001");
   Typing typing10k, typing10kUi, typing100k, typing100kUi;
-  {
+  if (!only100k) {
     testing_support::RunningSim sim({"--port", "0", "--silent"});
     client.port = sim.port();
     silentBackground = measure(client, false);
     silentDirect = measure(client, true);
   }
-  {
+  if (!only100k) {
     testing_support::RunningSim sim({"--port", "0", "--peers", "10000"});
     client.port = sim.port();
     peersBackground = measure(client, false);
@@ -269,7 +271,7 @@ int main(int argc, char** argv) {
     typing10k = measureTyping(client, kTyped, false);
     typing10kUi = measureTyping(client, kTyped, true);
   }
-  {
+  if (!only100k) {
     testing_support::RunningSim sim({"--port", "0", "--peers", "100000"});
     client.port = sim.port();
     typing100k = measureTyping(client, kTyped, false);

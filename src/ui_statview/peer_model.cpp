@@ -63,6 +63,7 @@ class Matcher {
     }
     MacEntry& e = macs_[rec.cells[kMacColumn]];
     ++e.newCount;
+    entryOf_.push_back(&e);
     // A peer known by its MAC alone so far: its unchanged texts are the
     // base's, and the answer's copies are freed at once, so an answer
     // costs memory only for what changed.
@@ -72,6 +73,7 @@ class Matcher {
 
   void restart() {
     answer_.clear();
+    entryOf_.clear();
     for (auto it = macs_.begin(); it != macs_.end();) {
       if (it->baseCount == 0) {
         it = macs_.erase(it);
@@ -101,6 +103,8 @@ class Matcher {
   std::vector<QString> modes_;
   QHash<QString, MacEntry> macs_;
   PeerRows answer_;
+  // Each answer row's entry: a hash's values stay in place as it grows.
+  std::vector<const MacEntry*> entryOf_;
 };
 
 PeerChanges Matcher::finish(bool filled) {
@@ -114,7 +118,7 @@ PeerChanges Matcher::finish(bool filled) {
   QHash<QPair<QString, QString>, std::vector<int>> sharedBase;
   bool anyShared = false;
   for (int i = 0; i < n; ++i) {
-    const MacEntry& e = macs_.value(answer_[std::size_t(i)].cells[kMacColumn]);
+    const MacEntry& e = *entryOf_[std::size_t(i)];
     if (e.baseCount == 1 && e.newCount == 1) {
       match[std::size_t(i)] = e.baseRow;
     } else if (e.baseCount > 0) {
@@ -132,7 +136,7 @@ PeerChanges Matcher::finish(bool filled) {
     QHash<QPair<QString, QString>, int> nth;
     for (int i = 0; i < n; ++i) {
       const PeerRecord& a = answer_[std::size_t(i)];
-      const MacEntry& e = macs_.value(a.cells[kMacColumn]);
+      const MacEntry& e = *entryOf_[std::size_t(i)];
       if ((e.baseCount == 1 && e.newCount == 1) || e.baseCount == 0) continue;
       const auto key = qMakePair(a.cells[kMacColumn], a.cells[kSockaddrColumn]);
       const int k = nth[key]++;
@@ -494,42 +498,59 @@ bool PeerTableModel::apply(PeerChanges c, qint64 now, int threshold) {
       endInsertRows();
     }
     // Rows changed near each other come as one signal for the columns
-    // that changed among them: the view looks up each signal's rows one by
-    // one, so thousands of signals of a cell each would cost it far more
-    // than a few that span some unchanged cells.
+    // that changed among them; beyond a few such runs, as one signal from
+    // the first to the last. The view looks up each signal's rows by a
+    // walk through its rows, so thousands of signals of a cell each would
+    // cost it far more than one that spans some unchanged cells.
     if (!c.updated.empty()) {
       PeerRows& r = rows();
       for (PeerChanges::Update& u : c.updated) r[std::size_t(u.row)] = std::move(u.record);
     }
+    struct Run {
+      int first, last;
+      std::uint8_t texts;
+      bool mark;
+    };
+    std::vector<Run> runs;
     constexpr int kGap = 64;
-    for (std::size_t i = 0; i < c.updated.size();) {
-      std::uint8_t texts = 0;
-      bool mark = false;
-      std::size_t end = i;
-      do {
-        texts |= c.updated[end].texts;
-        mark = mark || c.updated[end].mark;
-        ++end;
-      } while (end < c.updated.size() && c.updated[end].row - c.updated[end - 1].row <= kGap);
+    for (const PeerChanges::Update& u : c.updated) {
+      if (runs.empty() || u.row - runs.back().last > kGap) {
+        runs.push_back({u.row, u.row, u.texts, u.mark});
+      } else {
+        runs.back().last = u.row;
+        runs.back().texts |= u.texts;
+        runs.back().mark = runs.back().mark || u.mark;
+      }
+    }
+    constexpr std::size_t kMaxSignals = 8;
+    if (runs.size() > kMaxSignals) {
+      Run all = runs.front();
+      for (const Run& run : runs) {
+        all.last = run.last;
+        all.texts |= run.texts;
+        all.mark = all.mark || run.mark;
+      }
+      runs = {all};
+    }
+    for (const Run& run : runs) {
       int left = kPeerColumns, right = -1;
       QVector<int> roles;
-      if (texts != 0) {
+      if (run.texts != 0) {
         for (int col = 0; col < kPeerColumns; ++col) {
-          if (texts & (1u << col)) {
+          if (run.texts & (1u << col)) {
             left = std::min(left, col);
             right = std::max(right, col);
           }
         }
         roles << Qt::DisplayRole << Qt::EditRole;
-        if (texts & (1u << kLastSeenColumn)) roles << kLastSeenRole;
+        if (run.texts & (1u << kLastSeenColumn)) roles << kLastSeenRole;
       }
-      if (mark) {
+      if (run.mark) {
         left = 0;
         right = kPeerColumns - 1;
         roles << kMarkRole << Qt::FontRole << Qt::ForegroundRole << Qt::BackgroundRole;
       }
-      emit dataChanged(index(c.updated[i].row, left), index(c.updated[end - 1].row, right), roles);
-      i = end;
+      emit dataChanged(index(run.first, left), index(run.last, right), roles);
     }
   }
   version_ = nextVersion();
@@ -562,23 +583,30 @@ int PeerTableModel::seenSince(qint64 since) const {
   return static_cast<int>(seen_.end() - std::lower_bound(seen_.begin(), seen_.end(), since));
 }
 
-void PeerTableModel::signalOnlineChanges(qint64 now, int threshold) {
+bool PeerTableModel::signalOnlineChanges(qint64 now, int threshold) {
+  // Runs of neighbouring rows whose mark changed, a signal each. Beyond a
+  // few, none: the marks are worked out as the view draws and no sort or
+  // search reads them, so a repaint of the rows on screen shows them all,
+  // where one signal over the whole table would cost the proxy and the
+  // view a pass over every row.
+  std::vector<std::pair<int, int>> runs;
   const int count = rowCount();
-  for (int row = 0; row < count;) {
-    if (isOnlineAt(record(row), now, threshold) == record(row).onlineShown) {
-      ++row;
-      continue;
+  for (int row = 0; row < count; ++row) {
+    if (isOnlineAt(record(row), now, threshold) == record(row).onlineShown) continue;
+    PeerRecord& r = rows()[std::size_t(row)];
+    r.onlineShown = !r.onlineShown;
+    if (!runs.empty() && runs.back().second == row - 1) {
+      runs.back().second = row;
+    } else {
+      runs.emplace_back(row, row);
     }
-    int end = row;
-    PeerRows& r = rows();
-    while (end < count && isOnlineAt(r[std::size_t(end)], now, threshold) != r[std::size_t(end)].onlineShown) {
-      r[std::size_t(end)].onlineShown = !r[std::size_t(end)].onlineShown;
-      ++end;
-    }
-    emit dataChanged(index(row, 0), index(end - 1, kPeerColumns - 1),
-                     {Qt::DecorationRole, Qt::ForegroundRole, Qt::ToolTipRole});
-    row = end;
   }
+  if (runs.size() > 8) return true;
+  for (const auto& [first, last] : runs) {
+    emit dataChanged(index(first, 0), index(last, kPeerColumns - 1),
+                     {Qt::DecorationRole, Qt::ForegroundRole, Qt::ToolTipRole});
+  }
+  return false;
 }
 
 double PeerTableModel::freshness() const {

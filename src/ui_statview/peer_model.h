@@ -156,8 +156,10 @@ class PeerTableModel : public QAbstractTableModel {
   // Rows kept, marked, for peers gone.
   int goneRows() const { return gone_; }
   // Signals the rows whose online mark changed as the clock or the
-  // threshold moved, each row for its own cells only.
-  void signalOnlineChanges(qint64 now, int threshold);
+  // threshold moved, each run of rows for its own cells only; true when
+  // they were too many to signal, and the view is to draw its rows again
+  // instead.
+  bool signalOnlineChanges(qint64 now, int threshold);
 
   // How far the highlight of the latest new rows has faded, from 1 (just
   // added) to 0 (gone by the next refresh).

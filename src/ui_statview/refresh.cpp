@@ -94,6 +94,7 @@ void Window::applyChanges(PeerChanges changes) {
   // A table changed since the fetch set out (addDevice) refuses the
   // change; the next refresh matches the answer against it anew.
   if (!table_->apply(std::move(changes), now, proxy()->onlineThreshold())) return;
+
   if (first) {
     for (int c = 0; c < static_cast<int>(std::size(kStartingWidths)); ++c) {
       clientView->header()->resizeSection(c, kStartingWidths[c]);
@@ -104,7 +105,8 @@ void Window::applyChanges(PeerChanges changes) {
   if (added > 0) fadeTimer_->start();
   // The online marks follow the clock: rows whose mark changed since are
   // signalled, each alone.
-  table_->signalOnlineChanges(now, proxy()->onlineThreshold());
+  if (table_->signalOnlineChanges(now, proxy()->onlineThreshold())) clientView->viewport()->update();
+
 
   updatedAt_ = QDateTime::currentDateTime();
   failure_ = nullptr;
@@ -128,7 +130,9 @@ void Window::refreshFailed(const std::exception_ptr& failure) {
   updateStatusLine();
   // The online marks follow the clock: the rows still on screen whose
   // mark changed are drawn again.
-  table_->signalOnlineChanges(QDateTime::currentSecsSinceEpoch(), proxy()->onlineThreshold());
+  if (table_->signalOnlineChanges(QDateTime::currentSecsSinceEpoch(), proxy()->onlineThreshold())) {
+    clientView->viewport()->update();
+  }
 }
 
 void Window::greyRows(bool stale) {
