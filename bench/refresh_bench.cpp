@@ -168,7 +168,9 @@ LiveCpu liveCpu(ui_statview::Window& w, netcat::JsonUDP& client, int peers) {
   testing_support::RunningSim sim({"--peers", std::to_string(peers)});
   client.port = sim.port();
   w.updateTimer->start();
-  runLive(w, w.updateTimer->interval() + 500);  // the first refresh: tables grow to size
+  // The first refreshes: the table grows to size, and the next one takes
+  // the marks of the peers new in it away again.
+  runLive(w, 2 * w.updateTimer->interval() + 500);
   const LiveCpu live = runLive(w, 5 * w.updateTimer->interval());
   w.updateTimer->stop();
   // A fetch the timer started ends before its simulator goes.

@@ -557,18 +557,21 @@ bool PeerTableModel::apply(PeerChanges c, qint64 now, int threshold) {
   return true;
 }
 
-bool PeerTableModel::lessThan(int column, int left, int right) const {
+int PeerTableModel::compare(int column, int left, int right) const {
   const PeerRecord& a = record(left);
   const PeerRecord& b = record(right);
   if (column == kIpColumn || column == kSockaddrColumn) {
     const quint64 ka = column == kIpColumn ? a.ipKey : a.sockKey;
     const quint64 kb = column == kIpColumn ? b.ipKey : b.sockKey;
     const bool ha = ka != PeerRecord::kNoKey, hb = kb != PeerRecord::kNoKey;
-    if (ha && hb) return ka < kb;
-    if (ha || hb) return ha;
+    if (ha && hb) return ka < kb ? -1 : ka > kb ? 1 : 0;
+    if (ha || hb) return ha ? -1 : 1;
   }
-  return QString::compare(a.cells[std::size_t(column)], b.cells[std::size_t(column)],
-                          Qt::CaseSensitive) < 0;
+  const QString& ta = a.cells[std::size_t(column)];
+  const QString& tb = b.cells[std::size_t(column)];
+  // Texts shared between rows (a mode, a time) are equal without a look.
+  if (ta.constData() == tb.constData() && ta.size() == tb.size()) return 0;
+  return QString::compare(ta, tb, Qt::CaseSensitive);
 }
 
 int PeerTableModel::seenSince(qint64 since) const {

@@ -147,8 +147,9 @@ class PeerTableModel : public QAbstractTableModel {
   bool apply(PeerChanges changes, qint64 now, int threshold);
 
   const PeerRecord& record(int row) const { return (*rows_)[static_cast<std::size_t>(row)]; }
-  // As CellKey orders the cells of column in rows left and right.
-  bool lessThan(int column, int left, int right) const;
+  // As CellKey orders the cells of column in rows left and right:
+  // negative, 0 or positive.
+  int compare(int column, int left, int right) const;
 
   // How many peers of the latest answer were last seen at or after since
   // (seconds since the epoch).

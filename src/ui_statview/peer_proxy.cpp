@@ -117,7 +117,11 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
   if (!mark || index.column() >= kPeerColumns) return QSortFilterProxyModel::data(index, role);
   const std::optional<qint64> seen = lastSeen(index);
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  const bool online = isOnline(seen, now, threshold_);
+  // A peer gone from the edge's answer is not online, whenever it was
+  // last seen.
+  const bool gone = QSortFilterProxyModel::data(index.siblingAtColumn(0), kMarkRole).toInt() ==
+                    static_cast<int>(PeerMark::gone);
+  const bool online = !gone && isOnline(seen, now, threshold_);
   switch (role) {
     case Qt::DecorationRole: {
       static const QIcon onlineDot = dot(QColor(0x2e, 0xa0, 0x43));
@@ -145,6 +149,8 @@ void PeerProxy::showAll() {
   filter_ = Filter::all;
   shown_ = {};
   hidden_ = {};
+  rowSerials_ = {};
+  rowShown_ = {};
   invalidate();
 }
 
@@ -152,15 +158,20 @@ void PeerProxy::showNone() {
   filter_ = Filter::none;
   shown_ = {};
   hidden_ = {};
+  rowSerials_ = {};
+  rowShown_ = {};
   invalidate();
 }
 
 void PeerProxy::showMatches(const QRegularExpression& pattern, std::vector<quint32> shown,
-                            std::vector<quint32> hidden) {
+                            std::vector<quint32> hidden, std::vector<quint32> rowSerials,
+                            std::vector<char> rowShown) {
   filter_ = Filter::pattern;
   pattern_ = pattern;
   shown_ = std::move(shown);
   hidden_ = std::move(hidden);
+  rowSerials_ = std::move(rowSerials);
+  rowShown_ = std::move(rowShown);
   invalidate();
 }
 
@@ -177,6 +188,10 @@ bool PeerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent)
       break;
   }
   const PeerRecord& r = table_->record(sourceRow);
+  // The row where the search saw it, as after most refreshes; else by its
+  // serial.
+  const auto at = static_cast<std::size_t>(sourceRow);
+  if (at < rowSerials_.size() && rowSerials_[at] == r.serial) return rowShown_[at] != 0;
   if (std::binary_search(shown_.begin(), shown_.end(), r.serial)) return true;
   if (std::binary_search(hidden_.begin(), hidden_.end(), r.serial)) return false;
   // Texts the search has not seen: a few rows that a refresh changed.
@@ -193,8 +208,8 @@ bool PeerProxy::lessThan(const QModelIndex& left, const QModelIndex& right) cons
                               sortCaseSensitivity() == Qt::CaseSensitive && !isSortLocaleAware();
   if (!windowSettings) return QSortFilterProxyModel::lessThan(left, right);
   if (table_ != nullptr && left.model() == table_ && column < kPeerColumns) {
-    if (table_->lessThan(column, left.row(), right.row())) return true;
-    if (table_->lessThan(column, right.row(), left.row())) return false;
+    const int order = table_->compare(column, left.row(), right.row());
+    if (order != 0) return order < 0;
     // Equal keys show in the table's order (the last row of the answer on
     // top), in either direction, also for rows a refresh inserts among
     // them.

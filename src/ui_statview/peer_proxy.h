@@ -73,8 +73,11 @@ class PeerProxy : public QSortFilterProxyModel {
   // layout.
   void showAll();
   void showNone();
+  // rowSerials and rowShown: the same by the row each had in the table
+  // searched, for the rows that stayed where they were.
   void showMatches(const QRegularExpression& pattern, std::vector<quint32> shown,
-                   std::vector<quint32> hidden);
+                   std::vector<quint32> hidden, std::vector<quint32> rowSerials,
+                   std::vector<char> rowShown);
 
  protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -90,6 +93,8 @@ class PeerProxy : public QSortFilterProxyModel {
   Filter filter_ = Filter::all;
   QRegularExpression pattern_;
   std::vector<quint32> shown_, hidden_;
+  std::vector<quint32> rowSerials_;
+  std::vector<char> rowShown_;
 };
 
 }  // namespace ui_statview

@@ -26,7 +26,7 @@ struct PeerSearch::Job {
   std::shared_ptr<const PeerRows> rows;
   QRegularExpression pattern;
   std::vector<char> shown;
-  std::vector<quint32> shownSerials, hiddenSerials;
+  std::vector<quint32> shownSerials, hiddenSerials, rowSerials;
   QElapsedTimer clock;
   std::atomic<bool> abandoned{false};
   std::atomic<bool> tooSlow{false};
@@ -93,14 +93,16 @@ void PeerSearch::runPart(const std::shared_ptr<Job>& job, std::size_t begin, std
   // The last part sorts the rows found by serial, off the UI thread.
   if (!job->abandoned && !job->tooSlow) {
     const PeerRows& rows = *job->rows;
+    job->rowSerials.reserve(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
       (job->shown[r] ? job->shownSerials : job->hiddenSerials).push_back(rows[r].serial);
+      job->rowSerials.push_back(rows[r].serial);
     }
     std::sort(job->shownSerials.begin(), job->shownSerials.end());
     std::sort(job->hiddenSerials.begin(), job->hiddenSerials.end());
   }
   job->rows.reset();
-  job->shown = {};
+  if (job->tooSlow) job->shown = {};
   job->done.release();
   if (job->abandoned) return;
   // The owner outlives every part (its destructor waits for them), and a
@@ -118,6 +120,8 @@ void PeerSearch::deliver(std::shared_ptr<Job> job) {
   if (!result.tooSlow) {
     result.shown = std::move(job->shownSerials);
     result.hidden = std::move(job->hiddenSerials);
+    result.rowSerials = std::move(job->rowSerials);
+    result.rowShown = std::move(job->shown);
   }
   emit finished(result);
 }

@@ -50,6 +50,10 @@ bool matchRows(const PeerRows& rows, const QRegularExpression& pattern, std::siz
 struct SearchResult {
   QRegularExpression pattern;
   std::vector<quint32> shown, hidden;  // empty when tooSlow
+  // Row by row of the table searched: each row's serial, and whether it
+  // shows.
+  std::vector<quint32> rowSerials;
+  std::vector<char> rowShown;
   bool tooSlow = false;                // ran out of time and was given up
 };
 

@@ -57,7 +57,8 @@ void Window::searchFinished(const SearchResult& result) {
     tooSlow_ = result.pattern.pattern();
     proxy()->showAll();
   } else {
-    proxy()->showMatches(result.pattern, result.shown, result.hidden);
+    proxy()->showMatches(result.pattern, result.shown, result.hidden, result.rowSerials,
+                         result.rowShown);
   }
   updateStatusLine();
 }
