@@ -35,6 +35,8 @@
 #endif
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QSortFilterProxyModel>
@@ -302,6 +304,35 @@ int main(int argc, char** argv) {
   const Costs small = smallRuns.medians();
   const Costs large = largeRuns.medians();
 
+  // Copying 10,000 rows: every row selected, then the Copy key.
+  double copyMs = 0;
+  {
+    FastEdge fast(10000);
+    client.port = fast.edge.port();
+    for (int i = 0; i < 3; ++i) refreshOnce(w, -1);
+    w.clientView->selectAll();
+    std::vector<double> copies;
+    for (int i = 0; i < 5; ++i) {
+      QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+      const auto t = std::chrono::steady_clock::now();
+      QApplication::sendEvent(w.clientView, &copy);
+      copies.push_back(msSince(t));
+    }
+    copyMs = median(copies);
+    if (QApplication::clipboard()->text().count('\n') != 10000) {
+      std::fprintf(stderr, "refresh_bench: the copy did not hold 10,000 rows\n");
+      std::exit(1);
+    }
+    w.clientView->clearSelection();
+  }
+  // REFRESH_BENCH_QUICK=1: only the memory's and the copy's figures.
+  if (qEnvironmentVariableIsSet("REFRESH_BENCH_QUICK")) {
+    std::printf("memory of the window at %d peers beyond the empty window: %ld KiB, %.0f bytes a peer\n",
+                kLargePeers, fullRss - emptyRss, (fullRss - emptyRss) * 1024.0 / kLargePeers);
+    std::printf("copying 10,000 selected rows (the Copy key): %.1f ms\n", copyMs);
+    return 0;
+  }
+
   const ChangeCosts changes10k = measureChanges(w, client, 10000, 7);
   const ChangeCosts changes100k = measureChanges(w, client, kLargePeers, 5);
 
@@ -352,6 +383,7 @@ int main(int argc, char** argv) {
               unchangedMet ? "met" : "NOT MET");
   std::printf("goal: 5 %% of the rows changed at most 2x the fetch  %s\n", fiveMet ? "met" : "NOT MET");
   const double perPeer = (fullRss - emptyRss) * 1024.0 / kLargePeers;
+  std::printf("copying 10,000 selected rows (the Copy key): %.1f ms\n", copyMs);
   std::printf("memory of the window at %d peers beyond the empty window: %ld KiB, %.0f bytes a peer\n",
               kLargePeers, fullRss - emptyRss, perPeer);
   std::printf("goal: at most 600 bytes a peer: %.0f  %s\n", perPeer, perPeer <= 600 ? "met" : "NOT MET");

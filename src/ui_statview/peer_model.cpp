@@ -37,19 +37,84 @@ bool isOnlineAt(const PeerRecord& r, qint64 now, int threshold) {
   return r.lastSeen != PeerRecord::kNoTime && now - r.lastSeen <= threshold;
 }
 
+// MAC addresses to their MacEntry: open addressing over two flat arrays,
+// so that an answer's matching takes a few large blocks of memory, which
+// go back to the system whole, rather than a node per peer scattered
+// among the table's texts.
+class MacIndex {
+ public:
+  void reserve(std::size_t n) {
+    entries_.reserve(n);
+    std::size_t capacity = 16;
+    while (capacity < 2 * n) capacity *= 2;
+    slots_.assign(capacity, -1);
+  }
+
+  // The entry of mac, made when it has none; its number stays.
+  int find(const QString& mac) {
+    if (slots_.empty() || 2 * (entries_.size() + 1) > slots_.size()) grow();
+    const uint hash = qHash(mac);
+    std::size_t i = hash & (slots_.size() - 1);
+    while (slots_[i] >= 0) {
+      const Entry& e = entries_[std::size_t(slots_[i])];
+      if (e.hash == hash && e.mac == mac) return slots_[i];
+      i = (i + 1) & (slots_.size() - 1);
+    }
+    slots_[i] = static_cast<int>(entries_.size());
+    entries_.push_back({mac, hash, {}});
+    return slots_[i];
+  }
+  MacEntry& at(int entry) { return entries_[std::size_t(entry)].e; }
+  const MacEntry& at(int entry) const { return entries_[std::size_t(entry)].e; }
+
+  // Keeps the first count entries (the base's), each without answer rows.
+  void keepFirst(std::size_t count) {
+    entries_.resize(count);
+    std::fill(slots_.begin(), slots_.end(), -1);
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      entries_[k].e.newCount = 0;
+      place(static_cast<int>(k));
+    }
+  }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    QString mac;  // shares the row's text
+    uint hash;
+    MacEntry e;
+  };
+  void place(int entry) {
+    std::size_t i = entries_[std::size_t(entry)].hash & (slots_.size() - 1);
+    while (slots_[i] >= 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = entry;
+  }
+  void grow() {
+    slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), -1);
+    for (std::size_t k = 0; k < entries_.size(); ++k) place(static_cast<int>(k));
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<int> slots_;
+};
+
 // Matches the rows of an answer, as they arrive, to the rows of a base
 // table; see diffPeers.
 class Matcher {
  public:
   explicit Matcher(const PeerRows& base) : base_(base) {
-    macs_.reserve(static_cast<int>(base.size()));
+    macs_.reserve(base.size() + base.size() / 8 + 16);
+    baseOf_.resize(base.size());
     // The base lists the answer it came from in reverse: walked from the
     // bottom, rows come in the answer's order.
     for (int r = static_cast<int>(base.size()); r-- > 0;) {
-      MacEntry& e = macs_[base[std::size_t(r)].cells[kMacColumn]];
+      const int entry = macs_.find(base[std::size_t(r)].cells[kMacColumn]);
+      baseOf_[std::size_t(r)] = entry;
+      MacEntry& e = macs_.at(entry);
       ++e.baseCount;
       e.baseRow = r;
     }
+    baseEntries_ = macs_.size();
   }
 
   void add(PeerRecord rec) {
@@ -61,9 +126,21 @@ class Matcher {
     } else if (modes_.size() < 8) {
       modes_.push_back(mode);
     }
-    MacEntry& e = macs_[rec.cells[kMacColumn]];
+    // Peers seen in the same second show one text for it: most of an
+    // answer's peers were seen within the last minute.
+    if (rec.lastSeen != PeerRecord::kNoTime) {
+      QString& seen = rec.cells[kLastSeenColumn];
+      const auto known = times_.constFind(rec.lastSeen);
+      if (known == times_.constEnd()) {
+        if (times_.size() < 4096) times_.insert(rec.lastSeen, seen);
+      } else if (*known == seen) {
+        seen = *known;
+      }
+    }
+    const int entry = macs_.find(rec.cells[kMacColumn]);
+    MacEntry& e = macs_.at(entry);
     ++e.newCount;
-    entryOf_.push_back(&e);
+    entryOf_.push_back(entry);
     // A peer known by its MAC alone so far: its unchanged texts are the
     // base's, and the answer's copies are freed at once, so an answer
     // costs memory only for what changed.
@@ -74,14 +151,7 @@ class Matcher {
   void restart() {
     answer_.clear();
     entryOf_.clear();
-    for (auto it = macs_.begin(); it != macs_.end();) {
-      if (it->baseCount == 0) {
-        it = macs_.erase(it);
-      } else {
-        it->newCount = 0;
-        ++it;
-      }
-    }
+    macs_.keepFirst(baseEntries_);
   }
 
   PeerChanges finish(bool filled);
@@ -101,10 +171,13 @@ class Matcher {
 
   const PeerRows& base_;
   std::vector<QString> modes_;
-  QHash<QString, MacEntry> macs_;
+  QHash<qint64, QString> times_;
+  MacIndex macs_;
+  std::size_t baseEntries_ = 0;
+  std::vector<int> baseOf_;  // each base row's entry
   PeerRows answer_;
   // Each answer row's entry: a hash's values stay in place as it grows.
-  std::vector<const MacEntry*> entryOf_;
+  std::vector<int> entryOf_;
 };
 
 PeerChanges Matcher::finish(bool filled) {
@@ -118,7 +191,7 @@ PeerChanges Matcher::finish(bool filled) {
   QHash<QPair<QString, QString>, std::vector<int>> sharedBase;
   bool anyShared = false;
   for (int i = 0; i < n; ++i) {
-    const MacEntry& e = *entryOf_[std::size_t(i)];
+    const MacEntry& e = macs_.at(entryOf_[std::size_t(i)]);
     if (e.baseCount == 1 && e.newCount == 1) {
       match[std::size_t(i)] = e.baseRow;
     } else if (e.baseCount > 0) {
@@ -128,7 +201,7 @@ PeerChanges Matcher::finish(bool filled) {
   if (anyShared) {
     for (int r = baseRows; r-- > 0;) {
       const PeerRecord& b = base_[std::size_t(r)];
-      const MacEntry& e = macs_.value(b.cells[kMacColumn]);
+      const MacEntry& e = macs_.at(baseOf_[std::size_t(r)]);
       if (e.baseCount > 1 || e.newCount > 1) {
         sharedBase[qMakePair(b.cells[kMacColumn], b.cells[kSockaddrColumn])].push_back(r);
       }
@@ -136,7 +209,7 @@ PeerChanges Matcher::finish(bool filled) {
     QHash<QPair<QString, QString>, int> nth;
     for (int i = 0; i < n; ++i) {
       const PeerRecord& a = answer_[std::size_t(i)];
-      const MacEntry& e = *entryOf_[std::size_t(i)];
+      const MacEntry& e = macs_.at(entryOf_[std::size_t(i)]);
       if ((e.baseCount == 1 && e.newCount == 1) || e.baseCount == 0) continue;
       const auto key = qMakePair(a.cells[kMacColumn], a.cells[kSockaddrColumn]);
       const int k = nth[key]++;

@@ -12,6 +12,7 @@
 
 #include "netcat/address_order.h"
 #include "peer_model.h"
+#include "peer_search.h"
 
 namespace ui_statview {
 
@@ -196,7 +197,7 @@ bool PeerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent)
   if (std::binary_search(hidden_.begin(), hidden_.end(), r.serial)) return false;
   // Texts the search has not seen: a few rows that a refresh changed.
   for (const QString& cell : r.cells) {
-    if (pattern_.match(cell).hasMatch()) return true;
+    if (cellMatches(pattern_, cell)) return true;
   }
   return false;
 }

@@ -20,6 +20,16 @@ namespace ui_statview {
 // expression matched anywhere in a cell's text, case ignored.
 QRegularExpression searchPattern(const QString& text);
 
+// Whether pattern matches somewhere in cell. The table's texts are
+// decoded into well-formed UTF-16, so the matcher need not check them
+// again for each match.
+inline bool cellMatches(const QRegularExpression& pattern, const QString& cell) {
+  return pattern
+      .match(cell, 0, QRegularExpression::NormalMatch,
+             QRegularExpression::DontCheckSubjectStringMatchOption)
+      .hasMatch();
+}
+
 // Whether pattern matches somewhere in the text of at least one of a
 // row's cells, for rows [begin, end) of rows: 1 shown, 0 hidden, written
 // to shown[begin..end). Stops early, returning false, when keepGoing()
@@ -35,7 +45,7 @@ bool matchRows(const PeerRows& rows, const QRegularExpression& pattern, std::siz
         sinceAsked = 0;
         if (!keepGoing()) return false;
       }
-      if (pattern.match(cell).hasMatch()) {
+      if (cellMatches(pattern, cell)) {
         found = 1;
         break;
       }
