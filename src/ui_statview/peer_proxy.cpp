@@ -169,6 +169,7 @@ void PeerProxy::showMatches(const QRegularExpression& pattern, std::vector<quint
                             std::vector<char> rowShown) {
   filter_ = Filter::pattern;
   pattern_ = pattern;
+  literal_ = literalOf(pattern);
   shown_ = std::move(shown);
   hidden_ = std::move(hidden);
   rowSerials_ = std::move(rowSerials);
@@ -197,7 +198,7 @@ bool PeerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent)
   if (std::binary_search(hidden_.begin(), hidden_.end(), r.serial)) return false;
   // Texts the search has not seen: a few rows that a refresh changed.
   for (const QString& cell : r.cells) {
-    if (cellMatches(pattern_, cell)) return true;
+    if (cellMatches(pattern_, literal_, cell)) return true;
   }
   return false;
 }

@@ -92,6 +92,7 @@ class PeerProxy : public QSortFilterProxyModel {
   PeerTableModel* table_ = nullptr;
   Filter filter_ = Filter::all;
   QRegularExpression pattern_;
+  QString literal_;  // literalOf(pattern_)
   std::vector<quint32> shown_, hidden_;
   std::vector<quint32> rowSerials_;
   std::vector<char> rowShown_;

@@ -19,6 +19,14 @@ QRegularExpression searchPattern(const QString& text) {
   return QRegularExpression(text, QRegularExpression::CaseInsensitiveOption);
 }
 
+QString literalOf(const QRegularExpression& pattern) {
+  const QString text = pattern.pattern();
+  for (const QChar c : text) {
+    if (QStringLiteral("\\^$.|?*+()[]{}").contains(c)) return QString();
+  }
+  return text;
+}
+
 struct PeerSearch::Job {
   PeerSearch* owner;
   // Released by the last part to end, so that the table need not copy

@@ -20,10 +20,19 @@ namespace ui_statview {
 // expression matched anywhere in a cell's text, case ignored.
 QRegularExpression searchPattern(const QString& text);
 
-// Whether pattern matches somewhere in cell. The table's texts are
-// decoded into well-formed UTF-16, so the matcher need not check them
-// again for each match.
-inline bool cellMatches(const QRegularExpression& pattern, const QString& cell) {
+// The text a pattern matches when it is plain text (no character that
+// means more than itself), such as a name typed into the field; empty
+// for any other pattern.
+QString literalOf(const QRegularExpression& pattern);
+
+// Whether pattern matches somewhere in cell; literal is literalOf(pattern).
+// Plain text is looked for as text, case ignored, which is what the
+// expression would match, without a match object for every cell. The
+// table's texts are decoded into well-formed UTF-16, so the matcher need
+// not check them again for each match.
+inline bool cellMatches(const QRegularExpression& pattern, const QString& literal,
+                        const QString& cell) {
+  if (!literal.isEmpty()) return cell.contains(literal, Qt::CaseInsensitive);
   return pattern
       .match(cell, 0, QRegularExpression::NormalMatch,
              QRegularExpression::DontCheckSubjectStringMatchOption)
@@ -37,6 +46,7 @@ inline bool cellMatches(const QRegularExpression& pattern, const QString& cell) 
 template <typename KeepGoing>
 bool matchRows(const PeerRows& rows, const QRegularExpression& pattern, std::size_t begin,
                std::size_t end, char* shown, KeepGoing&& keepGoing) {
+  const QString literal = literalOf(pattern);
   int sinceAsked = 0;
   for (std::size_t r = begin; r < end; ++r) {
     char found = 0;
@@ -45,7 +55,7 @@ bool matchRows(const PeerRows& rows, const QRegularExpression& pattern, std::siz
         sinceAsked = 0;
         if (!keepGoing()) return false;
       }
-      if (cellMatches(pattern, cell)) {
+      if (cellMatches(pattern, literal, cell)) {
         found = 1;
         break;
       }
