@@ -195,7 +195,8 @@ TEST_P(QueryFailure, EndsWithStatusOneOnStderr) {
 }
 
 const FailureCase kFailureCases[] = {
-    // An error after "begin" ends the answer at once, without an "end".
+    // An error after "begin" that no "end" follows fails the call once the
+    // wait is over: with the edge's word, on stderr, not as a timeout.
     {"error_reply_without_a_hint", {"--raw", "edges"},
      [](const Request& r) {
        return std::vector<Action>{send(reply(r.tag, "begin")), send(reply(r.tag, "row")),
