@@ -118,10 +118,18 @@ std::string help_text() {
   return out;
 }
 
+// An option word as a message may quote it: without a value given with
+// "=", which may be a password typed under a mistyped name
+// ("--kye=SECRET"), and escaped to one line.
+std::string option_word(const std::string& word) {
+  return one_line(word.substr(0, word.find('=')));
+}
+
 // Explains why getopt_long rejected a long option: unknown, or a beginning
 // shared by several options (such as "--r" for --raw and --read).
 std::string bad_long_option(const std::string& arg) {
-  if (arg.rfind("--", 0) != 0) return "unrecognized option '" + arg + "'";
+  const std::string shown = option_word(arg);
+  if (arg.rfind("--", 0) != 0) return "unrecognized option '" + shown + "'";
   const std::size_t equals = arg.find('=');
   const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
   std::string candidates;
@@ -131,8 +139,8 @@ std::string bad_long_option(const std::string& arg) {
       candidates += (count++ ? ", --" : "--") + std::string(o.name);
     }
   }
-  if (count > 1) return "ambiguous option '" + arg + "' could match " + candidates;
-  return "unrecognized option '" + arg + "'";
+  if (count > 1) return "ambiguous option '" + shown + "' could match " + candidates;
+  return "unrecognized option '" + shown + "'";
 }
 
 // The message for getopt_long's '?' or ':' answer.
@@ -190,7 +198,7 @@ void check_request_text(const Args& args) {
 bool is_bare_t(const std::string& word) { return word == "--t" || word.rfind("--t=", 0) == 0; }
 
 std::string bare_t_message(const std::string& word) {
-  return "option '" + word + "' is ambiguous: the port is -t PORT (--mgmtport), " +
+  return "option '" + option_word(word) + "' is ambiguous: the port is -t PORT (--mgmtport), " +
          "the metrics file --textfile FILE (at least --te)";
 }
 
@@ -201,6 +209,28 @@ void check_textfile_spelling(char** argv, int next) {
   const bool value_apart = optarg == argv[next - 1];
   const std::string word = argv[next - (value_apart ? 2 : 1)];
   if (is_bare_t(word)) throw UsageError(bare_t_message(word));
+}
+
+// Called when getopt_long has just taken option o's value, with the index
+// of the next word. A value given as the next word that begins with "--"
+// is most likely the next option, which a missing value would swallow
+// ("--edge-name --textfile FILE" printing to stdout): a usage error naming
+// the value that is missing. A key is never quoted, since the word may be
+// the key itself. A value that does begin so is given in the same word
+// ("--orderby=--x", "-k--x") or, for the key, in TOLVEXA_KEY.
+void check_value_given(const OptionDef& o, char** argv, int next) {
+  const bool value_apart = optarg == argv[next - 1];
+  if (!value_apart || std::strncmp(optarg, "--", 2) != 0) return;
+  const std::string joined = std::string("--") + o.name + "=" + o.value;
+  std::string message = "option " + option_label(o) + " needs a value (" + o.value + ")";
+  if (o.id == 'k') {
+    message += ", but the word after it begins with \"--\"";
+  } else {
+    message += ", but it is followed by the option '" + option_word(optarg) + "'";
+  }
+  message += "; a " + std::string(o.value) + " that begins with \"--\" is given as " + joined;
+  if (o.id == 'k') message += " or in TOLVEXA_KEY";
+  throw UsageError(message);
 }
 
 // --prometheus makes its own two read requests and prints no table, so a
@@ -218,6 +248,7 @@ void check_prometheus_alone(const Args& args, const char* cmd) {
 }
 
 Args parse_args(int argc, char** argv) {
+  Args args;
   std::vector<option> longopts;
   for (const auto& o : kOptions) {
     longopts.push_back({o.name, o.value ? required_argument : no_argument, nullptr, o.id});
@@ -227,7 +258,6 @@ Args parse_args(int argc, char** argv) {
   std::vector<char*> argv_copy(argv, argv + argc);
   argv_copy.push_back(nullptr);
 
-  Args args;
   std::optional<RequestType> chosen;
   opterr = 0;  // the messages are ours, with the usage text
   optind = 0;  // restart the scan (glibc and mingw-w64 both honour 0)
@@ -239,16 +269,23 @@ Args parse_args(int argc, char** argv) {
       case 'h': args.help = true; return args;
       case kVersion: args.version = true; return args;
       case 't': args.mgmtport = checked_port_text(optarg); break;
-      case 'k': args.key = std::string(optarg); break;
+      case 'k':
+        check_value_given(*find_option(c), argv_copy.data(), optind);
+        args.key = std::string(optarg);
+        break;
       case 'd': args.debug = true; break;
       case kRaw: args.raw = true; break;
-      case kOrderby: args.orderby = std::string(optarg); break;
+      case kOrderby:
+        check_value_given(*find_option(c), argv_copy.data(), optind);
+        args.orderby = std::string(optarg);
+        break;
       case kRead: choose_request(args, chosen, RequestType::read); break;
       case kWrite: choose_request(args, chosen, RequestType::write); break;
       case kSub: choose_request(args, chosen, RequestType::sub); break;
       case kPrometheus: args.prometheus = true; break;
       case kTextfile:
         check_textfile_spelling(argv_copy.data(), optind);
+        check_value_given(*find_option(c), argv_copy.data(), optind);
         // An empty name would only be refused after both requests.
         if (!*optarg) throw UsageError("option --textfile needs a file name, not an empty one");
         args.prometheus = true;
@@ -257,6 +294,7 @@ Args parse_args(int argc, char** argv) {
       case kEdgeName:
         // Prometheus reads edge="" as no label at all, which would mix this
         // edge's series with an unlabelled one's.
+        check_value_given(*find_option(c), argv_copy.data(), optind);
         if (!*optarg) throw UsageError("option --edge-name needs a name, not an empty one");
         args.edge_name = std::string(optarg);
         break;
