@@ -13,6 +13,7 @@
 
 #include "cli.h"
 #include "json_write.h"
+#include "netcat/key_guard.h"
 #include "netcat/standard_streams.h"
 #include "prometheus.h"
 #include "replace_file.h"
@@ -247,8 +248,9 @@ void check_prometheus_alone(const Args& args, const char* cmd) {
   if (other) throw UsageError(std::string("option ") + other + " not allowed with --prometheus");
 }
 
-Args parse_args(int argc, char** argv) {
-  Args args;
+// Fills args, which the caller holds, so that the key is not moved out of
+// a returned one and left behind in it.
+void parse_args(int argc, char** argv, Args& args) {
   std::vector<option> longopts;
   for (const auto& o : kOptions) {
     longopts.push_back({o.name, o.value ? required_argument : no_argument, nullptr, o.id});
@@ -266,12 +268,15 @@ Args parse_args(int argc, char** argv) {
     const int c = getopt_long(argc, argv_copy.data(), ":ht:k:d", longopts.data(), nullptr);
     if (c == -1) break;
     switch (c) {
-      case 'h': args.help = true; return args;
-      case kVersion: args.version = true; return args;
+      case 'h': args.help = true; return;
+      case kVersion: args.version = true; return;
       case 't': args.mgmtport = checked_port_text(optarg); break;
       case 'k':
         check_value_given(*find_option(c), argv_copy.data(), optind);
-        args.key = std::string(optarg);
+        args.key.emplace(optarg);
+        // The command line's copy goes: one copy fewer in memory, and
+        // ps shows it no longer once the tool is running.
+        std::memset(optarg, 0, std::strlen(optarg));
         break;
       case 'd': args.debug = true; break;
       case kRaw: args.raw = true; break;
@@ -324,7 +329,6 @@ Args parse_args(int argc, char** argv) {
     args.args.assign(argv_copy.begin() + optind + 1, argv_copy.begin() + argc);
   }
   check_request_text(args);
-  return args;
 }
 
 // ---- output and interrupts -----------------------------------------------
@@ -588,7 +592,10 @@ int run_prometheus(JsonUDP& client, const Args& args) {
 int run(Args& args) {
   JsonUDP client(parse_port(args.mgmtport));
   client.debug = args.debug;
-  client.key = args.key;
+  // The client holds the one copy; args keeps only that there is a key, for
+  // the hint under a refused one.
+  client.key = std::move(args.key);
+  if (args.key) wipe(*args.key);
   // Debug rows and events go out as they come, so an interrupt loses none.
   client.debug_sink = [](const std::string& line) { print_now(line + "\n"); };
   args.on_event = [](const std::string& text) { print_now(text); };
@@ -637,7 +644,8 @@ int main(int argc, char** argv) {
   hold_standard_streams();
   Args args;
   try {
-    args = parse_args(argc, argv);
+    parse_args(argc, argv, args);
+    if (args.key) keep_out_of_core_dumps();
   } catch (const UsageError& e) {
     std::fprintf(stderr, "%s%s: error: %s\n", kUsage, kProgram, e.what());
     return 2;
