@@ -373,7 +373,7 @@ void print_pieces(const std::string* pieces, std::size_t count) {
   errno = 0;
   bool written = true;
   for (std::size_t i = 0; written && i < count; ++i) {
-    written = std::fwrite(pieces[i].data(), 1, pieces[i].size(), stdout) == pieces[i].size();
+    written = write_standard(StandardStream::output, pieces[i]);
   }
   written = written && std::fflush(stdout) == 0;
   const int err = errno;
@@ -387,6 +387,12 @@ void print_pieces(const std::string* pieces, std::size_t count) {
 }
 
 void print_now(const std::string& text) { print_pieces(&text, 1); }
+
+// A message on stderr; if even that fails, nothing is left to tell.
+void print_error(const std::string& text) {
+  (void)write_standard(StandardStream::error, text);
+  std::fflush(stderr);
+}
 void print_now(const Text& text) { print_pieces(text.data(), text.size()); }
 
 // A large output's full blocks are printed as they are made.
@@ -580,7 +586,7 @@ void write_textfile(const std::string& path, const std::string& text) {
 int run_prometheus(JsonUDP& client, const Args& args) {
   const prometheus::Scrape scrape = prometheus::scrape(client, args.edge_name);
   // First, so that a file that cannot be written does not hide it.
-  if (scrape.failure) std::fprintf(stderr, "%s\n", failure_text(scrape.failure, args).c_str());
+  if (scrape.failure) print_error(failure_text(scrape.failure, args) + "\n");
   if (args.textfile) {
     write_textfile(*args.textfile, scrape.text);
   } else {
@@ -647,7 +653,7 @@ int main(int argc, char** argv) {
     parse_args(argc, argv, args);
     if (args.key) keep_out_of_core_dumps();
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "%s%s: error: %s\n", kUsage, kProgram, e.what());
+    print_error(std::string(kUsage) + kProgram + ": error: " + e.what() + "\n");
     return 2;
   }
   InterruptGuard guard;
@@ -666,11 +672,11 @@ int main(int argc, char** argv) {
       print_now(std::string(e.what()) + "\n");
     } catch (const Failure& output) {
       // The timeout's message is not lost with standard output.
-      std::fprintf(stderr, "%s\n%s\n", e.what(), output.what());
+      print_error(std::string(e.what()) + "\n" + output.what() + "\n");
     }
     return 1;
   } catch (...) {
-    std::fprintf(stderr, "%s\n", failure_text(std::current_exception(), args).c_str());
+    print_error(failure_text(std::current_exception(), args) + "\n");
     return 1;
   }
 }
