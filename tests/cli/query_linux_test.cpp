@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 #include "query_support.h"
@@ -72,9 +74,10 @@ struct CoreCase {
   std::vector<std::string> environment;  // NAME=VALUE, added to the inherited
 };
 
-// Whether the program, ended by SIGQUIT while it waits on the edge's
-// answer, dumped core; fails the test when it ended some other way.
-bool dumps_core(const CoreCase& c) {
+// Runs the program until the edge has its request, hands its process id
+// to probe while it waits on the answer, and ends it with SIGQUIT. Whether
+// it dumped core; fails the test when it ended some other way.
+bool dumps_core(const CoreCase& c, const std::function<void(pid_t)>& probe = nullptr) {
   using namespace testing_support;
   // The answer trickles for 20 s, so the program is still waiting on it.
   ScriptedEdge edge([](const Request& r) {
@@ -107,6 +110,7 @@ bool dumps_core(const CoreCase& c) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_FALSE(edge.requests().empty()) << "no request came";
+  if (probe) probe(pid);
   ::kill(pid, SIGQUIT);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -151,6 +155,25 @@ TEST(KeyGuard, NoCoreFileOfAProgramThatHoldsAKey) {
 #ifdef TOLVEXA_MONITOR_PATH
   std::filesystem::remove_all(home);
 #endif
+}
+
+// Once the tool has read its key, its command line no longer shows the
+// key to ps (nor to other users).
+TEST(KeyGuard, TheCommandLineShowsNoKeyOnceTheToolHasIt) {
+  const std::vector<std::vector<std::string>> spellings = {
+      {"-k", "SECRET"}, {"-kSECRET"}, {"--key=SECRET"}, {"--k", "SECRET"}};
+  for (const auto& spelling : spellings) {
+    SCOPED_TRACE(spelling.back());
+    std::vector<std::string> args = spelling;
+    args.insert(args.end(), {"--raw", "edges"});
+    std::string shown;
+    dumps_core({"key", cli_test::kQuery, args, {}}, [&](pid_t pid) {
+      std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+      shown.assign(std::istreambuf_iterator<char>(cmdline), std::istreambuf_iterator<char>());
+    });
+    EXPECT_NE(shown.find("edges"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("SECRET"), std::string::npos) << shown;
+  }
 }
 
 }  // namespace
