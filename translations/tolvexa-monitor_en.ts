@@ -157,6 +157,12 @@
         <source>正在连接系统钥匙串…</source>
         <translation>Connecting to the system keychain…</translation>
     </message>
+    <message>
+        <source>设置已在本次运行中生效，但未能保存，下次启动时不会保留。按“确定”重试。
+%1</source>
+        <translation>The settings apply to this run but could not be saved, so the next start will not have them. Press OK to try again.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>ui_statview::StatusLine</name>
