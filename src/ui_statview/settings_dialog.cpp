@@ -95,6 +95,8 @@ void SettingsDialog::saveFailed(const QString& reason) {
   errorLabel->setText(
       tr("设置已在本次运行中生效，但未能保存，下次启动时不会保留。按“确定”重试。\n%1").arg(reason));
   errorLabel->show();
+  // Grown to hold the message, which would otherwise squeeze the fields.
+  adjustSize();
 }
 
 void SettingsDialog::showKeyPlace(KeyStore::Place place) {

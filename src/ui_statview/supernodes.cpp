@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <iterator>
 
 #include <QAction>
 #include <QClipboard>
@@ -207,6 +208,10 @@ void SupernodeLine::showAll() {
   // One line of text per row: the view asks one row's height for all.
   view->setUniformRowHeights(true);
   view->setModel(model_);
+  // Widths for the texts an edge sends; set, not measured, so that the
+  // dialog opens at once whatever the count.
+  const int widths[] = {48, 190, 80, 150, 130};
+  for (int c = 0; c < static_cast<int>(std::size(widths)); ++c) view->setColumnWidth(c, widths[c]);
   auto* layout = new QVBoxLayout(dialog);
   layout->addWidget(view);
   connect(dialog, &QObject::destroyed, this, [this] { model_ = nullptr; });
