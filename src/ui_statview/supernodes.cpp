@@ -214,7 +214,6 @@ void SupernodeLine::showAll() {
   for (int c = 0; c < static_cast<int>(std::size(widths)); ++c) view->setColumnWidth(c, widths[c]);
   auto* layout = new QVBoxLayout(dialog);
   layout->addWidget(view);
-  connect(dialog, &QObject::destroyed, this, [this] { model_ = nullptr; });
   dialog_ = dialog;
   dialog->resize(760, 400);
   dialog->show();

@@ -79,7 +79,10 @@ class SupernodeLine : public ElidedLine {
  private:
   std::vector<SupernodeRow> rows_;
   QPointer<QDialog> dialog_;
-  SupernodeModel* model_ = nullptr;  // the dialog's
+  // The dialog's, gone with it: both pointers clear themselves, which a
+  // handler of the dialog's destruction could not do safely while the
+  // line itself is being destroyed.
+  QPointer<SupernodeModel> model_;
 };
 
 }  // namespace ui_statview
