@@ -1,11 +1,10 @@
 #include "supernodes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
-#include <limits>
-
-#include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include <QAction>
 #include <QClipboard>
