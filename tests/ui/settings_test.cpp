@@ -207,7 +207,7 @@ TEST_F(Settings, AFileThatCannotBeReadIsSaidSo) {
   writeFile(path, "[edge]\nport=7000\n");
   QFile::setPermissions(path, QFileDevice::Permissions());
   if (QFile(path).open(QIODevice::ReadOnly)) {
-    std::cout << "[ SKIPPED  ] mode 000: this user reads the file anyway\n";
+    std::cout << "note: mode 000 not tried: this user reads the file anyway\n";
   } else {
     SCOPED_TRACE("mode 000");
     const std::string err = captureStderr([&] {
@@ -299,7 +299,7 @@ TEST_F(Settings, ASaveThatCannotBeMadeIsToldInTheDialog) {
     ui_statview::Window w(elsewhere, remembered());
     w.updateTimer->stop();
     if (!c.block()) {
-      std::cout << "[ SKIPPED  ] " << c.name << ": this user writes the file anyway\n";
+      std::cout << "note: " << c.name << " not tried: this user writes the file anyway\n";
       c.clear();
       continue;
     }
