@@ -7,6 +7,7 @@
 // of the run's own (XDG_CONFIG_HOME), and no session bus reaches the
 // user's keychain there either, unless with_keyring.sh started one.
 #include <memory>
+#include <string_view>
 
 #include <QApplication>
 #include <QSettings>
@@ -53,6 +54,15 @@ class PlacesOfEachTest : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Listing the cases, as ctest's discovery does at build time, runs none
+  // and needs no application: without one, no platform plugin is loaded
+  // outside the environment the cases run in.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--gtest_list_tests") {
+      ::testing::InitGoogleTest(&argc, argv);
+      return RUN_ALL_TESTS();
+    }
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // POSIX form (UTC+8, no daylight saving): needs no zone database.
   if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "CST-8");
