@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // POSIX form (UTC+8, no daylight saving): needs no zone database.
   if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "CST-8");
+  // A developer's own password must not reach the window or the monitors
+  // under test; the cases that need one set it themselves.
+  qunsetenv("TOLVEXA_KEY");
   QTemporaryDir config;
   if (!config.isValid()) return 1;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
