@@ -119,7 +119,9 @@ class Window : public QWidget {
   void refreshFailed(const std::exception_ptr& failure);
   void updateStatusLine();
   void showSupernodes(const std::vector<SupernodeRow>& rows, const std::exception_ptr& failure);
-  void applySettings(const SettingsValues& values);
+  // Applies values for the run and remembers what changed; returns why a
+  // value could not be remembered (empty when all were).
+  QString applySettings(const SettingsValues& values);
   // Rows greyed (a failed refresh, or a fetch out for too long) or not.
   void greyRows(bool stale);
 
@@ -142,6 +144,9 @@ class Window : public QWidget {
   int port_;
   std::optional<std::string> key_;
   std::unique_ptr<MonitorSettings> settings_;
+  // Applied but not remembered: saved again at the next confirmation.
+  bool portUnsaved_ = false;
+  bool onlineUnsaved_ = false;
   KeyStore* keys_;
   QString edgeName_;  // "127.0.0.1:5644", for the status line
   QDateTime startedAt_;

@@ -457,7 +457,7 @@ TEST(EdgeSimCommandLine, BadOptionsExitWithStatusTwoAndTheUsage) {
       {{"--no-such-option"}, "unrecognized option '--no-such-option'"},
       {{"stray"}, "unexpected argument 'stray'"},
       {{"--port"}, "option --port needs a value"},
-      {{"-v=1"}, "unrecognized option '-v=1'"},
+      {{"-v=1"}, "unrecognized option '-v'"},
       {{"--port", "http"}, "option --port: invalid integer value 'http'"},
       {{"--peers", "-1"}, "--peers must be between 0 and 1000000"},
       {{"--drop", "1.5"}, "--drop must be between 0 and 1"},
