@@ -7,6 +7,14 @@
 // timer due every few milliseconds measures how late the loop serves it;
 // the longest delay is the longest time a key or a repaint had to wait.
 // Last, one key empties the field and every row comes back.
+//
+// And the refresh of 100,000 peers when 5 % of the rows change from one
+// answer to the next, and when all do (the simulator's --change, recorded
+// and replayed in turn), from the second refresh on: the first fills the
+// table.
+//
+// Only the window's public face is used, so that scripts/bench --baseline
+// builds this file against the build before too.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,10 +27,13 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QSortFilterProxyModel>
 #include <QTimer>
 
 #include "netcat.h"
+#include "replay_edge.h"
 #include "running_sim.h"
 #include "ui_statview.h"
 
@@ -35,20 +46,37 @@ constexpr int kKeyGapMs = 120;  // a quick typist
 
 struct Hold {
   double longest_ms = 0;
-  int refreshes = 0;
+  int refreshes = 0;  // ticks of the refresh timer
+  int rows = 0;       // shown at the end
 };
+
+// The pattern a proxy filters by, whichever way it was given.
+QString patternOf(const QSortFilterProxyModel& proxy) {
+  const QString p = proxy.filterRegularExpression().pattern();
+  return p.isEmpty() ? proxy.filterRegExp().pattern() : p;
+}
 
 // Runs the event loop for kRunMs with the window refreshing every 2 s,
 // either by its own timer or by direct calls, with search typed in the
 // search field, and returns the longest delay of the probe. The window is
-// shown and painted before the probe starts.
-Hold measure(netcat::JsonUDP& client, bool direct, const QString& search = QString()) {
+// shown and painted before the probe starts; with filledFirst, also filled
+// by its first refresh.
+Hold measure(netcat::JsonUDP& client, bool direct, const QString& search = QString(),
+             bool filledFirst = false) {
   ui_statview::Window w(client);
   w.show();
   w.filterPatternLineEdit->setText(search);
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  if (filledFirst) {
+    settle.start();
+    while (w.clientModel->rowCount() == 0 && settle.elapsed() < 30000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    settle.start();
+    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
   QTimer directTimer;
   if (direct) {
     w.updateTimer->stop();
@@ -68,7 +96,7 @@ Hold measure(netcat::JsonUDP& client, bool direct, const QString& search = QStri
     hold.longest_ms = std::max(hold.longest_ms, (now - last) / 1e6 - kProbeMs);
     last = now;
   });
-  QObject::connect(w.clientModel, &QAbstractItemModel::modelReset, [&] { ++hold.refreshes; });
+  QObject::connect(direct ? &directTimer : w.updateTimer, &QTimer::timeout, [&] { ++hold.refreshes; });
 
   std::ostringstream err;  // the failure lines of a silent edge
   std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
@@ -78,6 +106,7 @@ Hold measure(netcat::JsonUDP& client, bool direct, const QString& search = QStri
   QCoreApplication::exec();
   std::cerr.rdbuf(old);
   hold.longest_ms = std::max(hold.longest_ms, 0.0);
+  hold.rows = w.clientModel->rowCount();
   return hold;
 }
 
@@ -106,15 +135,21 @@ Typing measureTyping(netcat::JsonUDP& client, const QString& text, bool onUiThre
   w.updateClientModel();
   QAbstractItemModel* table = w.clientModel->sourceModel();
   if (table == nullptr) return {};
+  // On the UI thread: a stock proxy over the window's table, in the view
+  // in the window's proxy's place, matches every cell itself.
+  QSortFilterProxyModel plain;
+  QSortFilterProxyModel* shown = w.clientModel;
   if (onUiThread) {
+    plain.setDynamicSortFilter(true);
+    plain.setFilterKeyColumn(-1);
+    plain.setSourceModel(table);
+    plain.sort(w.clientModel->sortColumn(), w.clientModel->sortOrder());
+    w.clientView->setModel(&plain);
+    shown = &plain;
     QObject::disconnect(w.filterPatternLineEdit, &QLineEdit::textChanged, &w, nullptr);
-    QObject::connect(w.filterPatternLineEdit, &QLineEdit::textChanged, &w, [&w](const QString& t) {
-      w.clientModel->setFilterRegExp(QRegExp(t, Qt::CaseInsensitive, QRegExp::RegExp));
+    QObject::connect(w.filterPatternLineEdit, &QLineEdit::textChanged, &w, [&plain](const QString& t) {
+      plain.setFilterRegularExpression(QRegularExpression(t, QRegularExpression::CaseInsensitiveOption));
     });
-    // A change to a cell drops what the table worked out, its search
-    // result included.
-    const QModelIndex first = table->index(0, 0);
-    table->setData(first, table->data(first));
   }
   QElapsedTimer settle;
   settle.start();
@@ -142,16 +177,16 @@ Typing measureTyping(netcat::JsonUDP& client, const QString& text, bool onUiThre
     last = now;
     if (clearKey >= 0) {
       typing.clear_longest_ms = std::max(typing.clear_longest_ms, held);
-      if (w.clientModel->filterRegExp().isEmpty() && w.clientModel->rowCount() == total) {
+      if (patternOf(*shown).isEmpty() && shown->rowCount() == total) {
         typing.clear_shown_ms = (now - clearKey) / 1e6;
         QCoreApplication::quit();
       }
       return;
     }
     typing.longest_ms = std::max(typing.longest_ms, held);
-    if (lastKey >= 0 && typing.shown_ms == 0 && w.clientModel->filterRegExp().pattern() == text) {
+    if (lastKey >= 0 && typing.shown_ms == 0 && patternOf(*shown) == text) {
       typing.shown_ms = (now - lastKey) / 1e6;
-      typing.rows = w.clientModel->rowCount();
+      typing.rows = shown->rowCount();
       QTimer::singleShot(kKeyGapMs, clearField);
     }
   });
@@ -171,6 +206,7 @@ Typing measureTyping(netcat::JsonUDP& client, const QString& text, bool onUiThre
   probe.start();
   keys.start();
   QCoreApplication::exec();
+  w.clientView->setModel(w.clientModel);
   return typing;
 }
 
@@ -207,17 +243,19 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   netcat::JsonUDP client(0);
 
+  // HOLD_BENCH_ONLY_CHANGES=1: only the refreshes of changing answers.
+  const bool only100k = qEnvironmentVariableIsSet("HOLD_BENCH_ONLY_CHANGES");
   Hold silentBackground, silentDirect, peersBackground, peersDirect, searchBackground, searchDirect;
   // A name's middle, typed key by key; it finds a few rows in ten thousand.
   const QString kTyped = QStringLiteral("top-0001");
   Typing typing10k, typing10kUi, typing100k, typing100kUi;
-  {
+  if (!only100k) {
     testing_support::RunningSim sim({"--port", "0", "--silent"});
     client.port = sim.port();
     silentBackground = measure(client, false);
     silentDirect = measure(client, true);
   }
-  {
+  if (!only100k) {
     testing_support::RunningSim sim({"--port", "0", "--peers", "10000"});
     client.port = sim.port();
     peersBackground = measure(client, false);
@@ -226,18 +264,29 @@ int main(int argc, char** argv) {
     const QString search = QStringLiteral("\\.1\\d?/");
     searchBackground = measure(client, false, search);
     searchDirect = measure(client, true, search);
-    if (peersBackground.refreshes == 0 || peersDirect.refreshes == 0) {
+    if (peersBackground.rows == 0 || peersDirect.rows == 0) {
       std::fprintf(stderr, "hold_bench: no refresh of 10,000 peers succeeded\n");
       return 1;
     }
     typing10k = measureTyping(client, kTyped, false);
     typing10kUi = measureTyping(client, kTyped, true);
   }
-  {
+  if (!only100k) {
     testing_support::RunningSim sim({"--port", "0", "--peers", "100000"});
     client.port = sim.port();
     typing100k = measureTyping(client, kTyped, false);
     typing100kUi = measureTyping(client, kTyped, true);
+  }
+  // Answers that differ in 5 % of their rows, and in all, replayed in turn.
+  Hold fivePercent, allChanged;
+  for (const char* share : {"0.05", "1"}) {
+    testing_support::RunningSim sim({"--port", "0", "--peers", "100000", "--change", share});
+    bench::ReplayEdge edge(bench::record_answer(sim.port()),
+                           {{"supernodes", bench::supernodes_answer()}});
+    edge.add_answer(bench::record_answer(sim.port()));
+    edge.alternate(true);
+    client.port = edge.port();
+    (share[0] == '1' ? allChanged : fivePercent) = measure(client, false, QString(), true);
   }
 
   std::printf("longest hold of the window's event loop over %d s (offscreen, refresh every 2 s)\n",
@@ -246,6 +295,15 @@ int main(int argc, char** argv) {
   report("silent", silentBackground, silentDirect);
   report("10,000 peers answering", peersBackground, peersDirect);
   report("the same, a search typed", searchBackground, searchDirect);
+  std::printf("\nrefreshing 100,000 peers by the window's timer, from the second refresh on\n");
+  std::printf("%-28s %14s %10s %10s\n", "answers", "longest ms", "ticks", "rows");
+  std::printf("%-28s %14.1f %10d %10d\n", "5 % of the rows changed", fivePercent.longest_ms,
+              fivePercent.refreshes, fivePercent.rows);
+  std::printf("%-28s %14.1f %10d %10d\n", "every row changed", allChanged.longest_ms,
+              allChanged.refreshes, allChanged.rows);
+  std::printf("goal: at most 16 ms with 5 %% changed, at most 100 ms with all: %.1f / %.1f ms  %s\n",
+              fivePercent.longest_ms, allChanged.longest_ms,
+              fivePercent.longest_ms <= 16 && allChanged.longest_ms <= 100 ? "met" : "NOT MET");
   std::printf("\ntyping \"%s\" in the search field, a key every %d ms: longest hold of the event\n"
               "loop, and the time from the last key until the rows found show; matched on worker\n"
               "threads, beside matched on the UI thread as before\n",

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -75,7 +76,7 @@ std::vector<ReplayEdge::Template> ReplayEdge::templates_of(const std::vector<std
 
 ReplayEdge::ReplayEdge(const std::vector<std::string>& answer,
                        const std::map<std::string, std::vector<std::string>>& others)
-    : answer_(templates_of(answer)) {
+    : answers_{templates_of(answer)} {
   for (const auto& [cmdline, other] : others) others_[cmdline] = templates_of(other);
   fd_ = udp_socket(1 << 20, 50);
   sockaddr_in sa = loopback(0);
@@ -87,6 +88,11 @@ ReplayEdge::ReplayEdge(const std::vector<std::string>& answer,
   getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len);
   port_ = ntohs(sa.sin_port);
   thread_ = std::thread([this] { serve(); });
+}
+
+void ReplayEdge::add_answer(const std::vector<std::string>& answer) {
+  // Before any request: the edge's thread only reads the list.
+  answers_.push_back(templates_of(answer));
 }
 
 ReplayEdge::~ReplayEdge() {
@@ -111,9 +117,15 @@ void ReplayEdge::serve() {
     const size_t cmdline = request.find(' ', start + 1);
     const auto other = cmdline == std::string::npos ? others_.end()
                                                     : others_.find(request.substr(cmdline + 1));
-    reply(other == others_.end() ? answer_ : other->second,
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    std::size_t chosen = chosen_ % answers_.size();
+    if (other == others_.end() && alternate_) chosen_ = chosen + 1;
+    reply(other == others_.end() ? answers_[chosen] : other->second,
           request.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1),
           &from, from_len);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    cpu_us_ += (t1.tv_sec - t0.tv_sec) * 1000000LL + (t1.tv_nsec - t0.tv_nsec) / 1000;
   }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <thread>
@@ -37,6 +38,15 @@ class ReplayEdge {
 
   int port() const { return port_; }
 
+  // More answers to "edges": serve(i) picks the one every request gets
+  // from then on (0, the first, at start), or, with alternate(), each
+  // request gets the next in turn.
+  void add_answer(const std::vector<std::string>& answer);
+  void serve_answer(std::size_t i) { chosen_ = i; }
+  void alternate(bool on) { alternate_ = on; }
+  // CPU time the edge's thread has spent replying, in ms.
+  double cpu_ms() const { return cpu_us_ / 1000.0; }
+
  private:
   // A datagram split around its tag's text: head + tag + tail.
   struct Template {
@@ -47,7 +57,10 @@ class ReplayEdge {
   void reply(const std::vector<Template>& answer, const std::string& tag, const void* to,
              unsigned to_len);
 
-  std::vector<Template> answer_;
+  std::vector<std::vector<Template>> answers_;
+  std::atomic<std::size_t> chosen_{0};
+  std::atomic<bool> alternate_{false};
+  std::atomic<long long> cpu_us_{0};
   std::map<std::string, std::vector<Template>> others_;
   int fd_ = -1;
   int port_ = 0;

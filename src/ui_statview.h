@@ -11,7 +11,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPalette>
-#include <QRegExp>
+#include <QRegularExpression>
 #include <QString>
 #include <QWidget>
 
@@ -23,7 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
-class QStandardItemModel;
+class QAbstractItemModel;
 class QTimer;
 class QTreeView;
 
@@ -38,6 +38,7 @@ class PeerSearch;
 class PeerTableModel;
 class StatusLine;
 class SupernodeLine;
+struct PeerChanges;
 struct SearchResult;
 struct SettingsValues;
 struct SupernodeRow;
@@ -67,14 +68,15 @@ class Window : public QWidget {
   // the window ends the program at once.
   ~Window() override;
 
-  // Builds a fresh peer table from the edge's answer, in reverse order of
-  // the answer, and returns once it is built. A refresh the timer started
-  // is finished and installed first. The model's parent is the window; on
-  // failure nothing is left behind and the failure propagates.
-  QStandardItemModel* updateDeviceStatModel();
+  // Refreshes the window's one peer table from the edge's answer now and
+  // returns it (the same table every time, owned by the window, its rows
+  // in reverse order of the answer). A refresh the timer started is
+  // finished and applied first. On failure the table stays as it was and
+  // the failure propagates.
+  PeerTableModel* updateDeviceStatModel();
 
   // Inserts a row at the top of model holding the six cell texts.
-  void addDevice(QStandardItemModel* model, const QString& name, const QString& mode,
+  void addDevice(QAbstractItemModel* model, const QString& name, const QString& mode,
                  const QString& mac, const QString& ip, const QString& sockaddr,
                  const QString& uptime);
 
@@ -95,7 +97,7 @@ class Window : public QWidget {
   QPushButton* settingsButton;
 
  public slots:
-  // Refreshes now and returns once the new table is installed or the
+  // Refreshes now and returns once the change is applied or the
   // failure reported (on standard error and in the status line). A refresh
   // the timer has started is finished first.
   void updateClientModel();
@@ -107,32 +109,27 @@ class Window : public QWidget {
   void openSettings();
 
  private:
-  // The timer's refresh: fetched on the fetch's thread, installed when
-  // ready. A tick while a fetch is still out does nothing.
+  // The timer's refresh: fetched and matched on the fetch's thread,
+  // applied when ready. A tick while a fetch is still out does nothing.
   void startRefresh();
   void installFetched();
-  void install(std::unique_ptr<QStandardItemModel> model);
+  void applyChanges(PeerChanges changes);
   // Reports a failed refresh; the failure keeps its type, so that its kind
   // can be told apart.
   void refreshFailed(const std::exception_ptr& failure);
   void updateStatusLine();
   void showSupernodes(const std::vector<SupernodeRow>& rows, const std::exception_ptr& failure);
-  void applySettings(const SettingsValues& values);
+  // Applies values for the run and remembers what changed; returns why a
+  // value could not be remembered (empty when all were).
+  QString applySettings(const SettingsValues& values);
   // Rows greyed (a failed refresh, or a fetch out for too long) or not.
   void greyRows(bool stale);
 
-  // The search (search.cpp). The table searched is the fetched one waiting
-  // to be installed, else the one installed.
-  PeerTableModel* nextTable() const;
-  void searchNextTable();
+  // The search (search.cpp): matched on worker threads against the
+  // table's rows; the proxy keeps what it found.
+  void searchTable();
   void searchFinished(const SearchResult& result);
-  // Installs the waiting table, or refilters the installed one, with the
-  // rows shown (one entry per row) for pattern.
-  void showSearched(const QRegExp& pattern, std::vector<char> shown);
-  // Installs model once it knows the rows of the search.
-  void searchThenInstall(std::unique_ptr<QStandardItemModel> model);
-  // Blocks until no search is out (at most PeerSearch::kBudget).
-  void finishSearch();
+  PeerProxy* proxy() const;
 
   // Where the next fetch asks, once the window chooses (started with the
   // remembered settings, or set in the dialog): the fetch's thread then
@@ -147,6 +144,9 @@ class Window : public QWidget {
   int port_;
   std::optional<std::string> key_;
   std::unique_ptr<MonitorSettings> settings_;
+  // Applied but not remembered: saved again at the next confirmation.
+  bool portUnsaved_ = false;
+  bool onlineUnsaved_ = false;
   KeyStore* keys_;
   QString edgeName_;  // "127.0.0.1:5644", for the status line
   QDateTime startedAt_;
@@ -160,11 +160,18 @@ class Window : public QWidget {
   QElapsedTimer fetchClock_;
   int ticksWhileFetching_ = 0;
 
+  // The one table, for the window's life.
+  PeerTableModel* table_;
+  // Peers new and gone in the latest refresh, for the status line.
+  int added_ = 0;
+  int gone_ = 0;
+  // Repaints the new rows while their highlight fades.
+  QTimer* fadeTimer_;
+
   PeerSearch* search_;
-  std::unique_ptr<PeerTableModel> pending_;  // fetched, waiting for its search
   // A pattern that took too long: while it stays in the field, every row
   // shows and no table is matched against it again.
-  std::optional<QRegExp> tooSlow_;
+  std::optional<QString> tooSlow_;
   // Runs while a search has been out only briefly; after that the status
   // line says that the search is under way.
   QTimer* searchingQuietly_;

@@ -157,6 +157,12 @@
         <source>正在连接系统钥匙串…</source>
         <translation>Connecting to the system keychain…</translation>
     </message>
+    <message>
+        <source>设置已在本次运行中生效，但未能保存，下次启动时不会保留。按“确定”重试。
+%1</source>
+        <translation>The settings apply to this run but could not be saved, so the next start will not have them. Press OK to try again.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>ui_statview::StatusLine</name>
@@ -270,6 +276,10 @@
         <source>，%1 个在线</source>
         <translation>, %1 online</translation>
     </message>
+    <message>
+        <source>，+%1 −%2</source>
+        <translation>, +%1 −%2</translation>
+    </message>
 </context>
 <context>
     <name>ui_statview::SupernodeLine</name>
@@ -338,27 +348,49 @@
         <source>超级节点：没有超级节点应答（边缘节点未知任何超级节点）</source>
         <translation>Supernode: no supernode answers (the edge knows none)</translation>
     </message>
-    <message numerus="yes">
-        <source>超级节点：没有超级节点应答（已知 %n 个）</source>
-        <translation>
-            <numerusform>Supernode: no supernode answers (%n known)</numerusform>
-            <numerusform>Supernode: no supernode answers (%n known)</numerusform>
-        </translation>
-    </message>
     <message>
         <source>超级节点：%1（版本 %2，已运行 %3）</source>
         <translation>Supernode: %1 (version %2, up for %3)</translation>
     </message>
-    <message numerus="yes">
-        <source>，另有 %n 个备用</source>
-        <translation>
-            <numerusform>, %n more as a spare</numerusform>
-            <numerusform>, %n more as spares</numerusform>
-        </translation>
-    </message>
     <message>
         <source>超级节点：未能读取：%1</source>
         <translation>Supernode: could not be read: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>另有 %1 个（右键单击此行可查看全部）</source>
+        <translation>
+            <numerusform>%1 more (right-click the line to see them all)</numerusform>
+            <numerusform>%1 more (right-click the line to see them all)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>超级节点：没有超级节点应答（已知 %1 个）</source>
+        <translation>
+            <numerusform>Supernode: no supernode answers (%1 known)</numerusform>
+            <numerusform>Supernode: no supernode answers (%1 known)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>，另有 %1 个备用</source>
+        <translation>
+            <numerusform>, %1 more as a spare</numerusform>
+            <numerusform>, %1 more as spares</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>全部超级节点</source>
+        <translation>All supernodes</translation>
+    </message>
+    <message numerus="yes">
+        <source>全部超级节点（%1 个）…</source>
+        <translation>
+            <numerusform>All supernodes (%1)…</numerusform>
+            <numerusform>All supernodes (%1)…</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>复制此行</source>
+        <translation>Copy this line</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 
 #include "display_check.h"
 #include "netcat.h"
+#include "netcat/key_guard.h"
 #include "netcat/standard_streams.h"
 #include "options.h"
 #include "ui_statview.h"
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
   // Before the shared client's socket exists: with standard error closed it
   // would take descriptor 2, and every refresh message would go to the edge.
   netcat::hold_standard_streams();
+  // The window may hold a key at any time: from -k or TOLVEXA_KEY (in the
+  // process's memory from its start), from the keychain, which it asks at
+  // start-up, or typed into its settings. So it is marked from the start,
+  // and no crash writes the key to a core file.
+  netcat::keep_out_of_core_dumps();
   monitor::Options options;
   try {
     options = monitor::parseOptions(argumentsOf(argc, argv), netcat::environment_key());
@@ -78,8 +84,11 @@ int main(int argc, char** argv) {
   ui_statview::WindowStart start;
   start.remembered = true;
   if (options.portGiven) start.port = options.port;
-  start.key = options.key;
+  start.key = std::move(options.key);
+  if (options.key) netcat::wipe(*options.key);
   ui_statview::Window window(netcat::ManagerRPC(), start);
+  // The window and the client keep their own copies.
+  if (start.key) netcat::wipe(*start.key);
   window.show();
   return app.exec();
 }

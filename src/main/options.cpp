@@ -105,8 +105,11 @@ std::string parseError(const QCommandLineParser& parser, const QStringList& argu
     const QString unknown = parser.unknownOptionNames().first();
     for (const QString& word : options) {
       if (word == QLatin1String("--")) break;
+      // Named without a value given with "=", which may be a password
+      // typed under a mistyped name ("--kye=SECRET").
       if (word.startsWith(QLatin1Char('-')) && wordName(word) == unknown) {
-        return "unrecognized option '" + netcat::one_line(word.toStdString()) + "'";
+        return "unrecognized option '" +
+               netcat::one_line(word.section(QLatin1Char('='), 0, 0).toStdString()) + "'";
       }
     }
     return "unrecognized option '-" + netcat::one_line(unknown.toStdString()) + "'";
@@ -128,6 +131,26 @@ std::string parseError(const QCommandLineParser& parser, const QStringList& argu
     }
   }
   return parser.errorText().toStdString();
+}
+
+// A key given as the next word that begins with "--" is most likely the
+// next option, which a missing key would swallow: a usage error that does
+// not quote the word, since it may be the key itself. A key that does
+// begin so is given as --key=KEY or in TOLVEXA_KEY.
+void checkKeyWord(const QStringList& arguments) {
+  for (int i = 1; i + 1 < arguments.size(); ++i) {
+    const QString& word = arguments[i];
+    if (word == QLatin1String("--")) return;
+    if (!word.startsWith(QLatin1Char('-')) || word.contains(QLatin1Char('='))) continue;
+    const QString name = wordName(word);
+    if (name != QLatin1String(kKey.name) && name != QLatin1String(kKey.letter)) continue;
+    if (arguments[i + 1].startsWith(QLatin1String("--"))) {
+      throw UsageError("option " + label(kKey) +
+                       " needs a value (KEY), but the word after it begins with \"--\"; a KEY "
+                       "that begins with \"--\" is given as --key=KEY or in TOLVEXA_KEY");
+    }
+    ++i;  // the key
+  }
 }
 
 // The module's check of a key, which would otherwise fail every refresh.
@@ -159,6 +182,7 @@ Options parseOptions(const QStringList& arguments,
     option.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(option);
   }
+  checkKeyWord(arguments);
   if (!parser.parse(arguments)) throw UsageError(parseError(parser, arguments));
   if (!parser.positionalArguments().isEmpty()) {
     throw UsageError("unexpected argument '" + parser.positionalArguments().first().toStdString() +

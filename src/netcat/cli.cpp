@@ -13,6 +13,7 @@
 
 #include "cli.h"
 #include "json_write.h"
+#include "netcat/key_guard.h"
 #include "netcat/standard_streams.h"
 #include "prometheus.h"
 #include "replace_file.h"
@@ -118,10 +119,18 @@ std::string help_text() {
   return out;
 }
 
+// An option word as a message may quote it: without a value given with
+// "=", which may be a password typed under a mistyped name
+// ("--kye=SECRET"), and escaped to one line.
+std::string option_word(const std::string& word) {
+  return one_line(word.substr(0, word.find('=')));
+}
+
 // Explains why getopt_long rejected a long option: unknown, or a beginning
 // shared by several options (such as "--r" for --raw and --read).
 std::string bad_long_option(const std::string& arg) {
-  if (arg.rfind("--", 0) != 0) return "unrecognized option '" + arg + "'";
+  const std::string shown = option_word(arg);
+  if (arg.rfind("--", 0) != 0) return "unrecognized option '" + shown + "'";
   const std::size_t equals = arg.find('=');
   const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
   std::string candidates;
@@ -131,8 +140,8 @@ std::string bad_long_option(const std::string& arg) {
       candidates += (count++ ? ", --" : "--") + std::string(o.name);
     }
   }
-  if (count > 1) return "ambiguous option '" + arg + "' could match " + candidates;
-  return "unrecognized option '" + arg + "'";
+  if (count > 1) return "ambiguous option '" + shown + "' could match " + candidates;
+  return "unrecognized option '" + shown + "'";
 }
 
 // The message for getopt_long's '?' or ':' answer.
@@ -190,7 +199,7 @@ void check_request_text(const Args& args) {
 bool is_bare_t(const std::string& word) { return word == "--t" || word.rfind("--t=", 0) == 0; }
 
 std::string bare_t_message(const std::string& word) {
-  return "option '" + word + "' is ambiguous: the port is -t PORT (--mgmtport), " +
+  return "option '" + option_word(word) + "' is ambiguous: the port is -t PORT (--mgmtport), " +
          "the metrics file --textfile FILE (at least --te)";
 }
 
@@ -201,6 +210,28 @@ void check_textfile_spelling(char** argv, int next) {
   const bool value_apart = optarg == argv[next - 1];
   const std::string word = argv[next - (value_apart ? 2 : 1)];
   if (is_bare_t(word)) throw UsageError(bare_t_message(word));
+}
+
+// Called when getopt_long has just taken option o's value, with the index
+// of the next word. A value given as the next word that begins with "--"
+// is most likely the next option, which a missing value would swallow
+// ("--edge-name --textfile FILE" printing to stdout): a usage error naming
+// the value that is missing. A key is never quoted, since the word may be
+// the key itself. A value that does begin so is given in the same word
+// ("--orderby=--x", "-k--x") or, for the key, in TOLVEXA_KEY.
+void check_value_given(const OptionDef& o, char** argv, int next) {
+  const bool value_apart = optarg == argv[next - 1];
+  if (!value_apart || std::strncmp(optarg, "--", 2) != 0) return;
+  const std::string joined = std::string("--") + o.name + "=" + o.value;
+  std::string message = "option " + option_label(o) + " needs a value (" + o.value + ")";
+  if (o.id == 'k') {
+    message += ", but the word after it begins with \"--\"";
+  } else {
+    message += ", but it is followed by the option '" + option_word(optarg) + "'";
+  }
+  message += "; a " + std::string(o.value) + " that begins with \"--\" is given as " + joined;
+  if (o.id == 'k') message += " or in TOLVEXA_KEY";
+  throw UsageError(message);
 }
 
 // --prometheus makes its own two read requests and prints no table, so a
@@ -217,7 +248,9 @@ void check_prometheus_alone(const Args& args, const char* cmd) {
   if (other) throw UsageError(std::string("option ") + other + " not allowed with --prometheus");
 }
 
-Args parse_args(int argc, char** argv) {
+// Fills args, which the caller holds, so that the key is not moved out of
+// a returned one and left behind in it.
+void parse_args(int argc, char** argv, Args& args) {
   std::vector<option> longopts;
   for (const auto& o : kOptions) {
     longopts.push_back({o.name, o.value ? required_argument : no_argument, nullptr, o.id});
@@ -227,7 +260,6 @@ Args parse_args(int argc, char** argv) {
   std::vector<char*> argv_copy(argv, argv + argc);
   argv_copy.push_back(nullptr);
 
-  Args args;
   std::optional<RequestType> chosen;
   opterr = 0;  // the messages are ours, with the usage text
   optind = 0;  // restart the scan (glibc and mingw-w64 both honour 0)
@@ -236,19 +268,29 @@ Args parse_args(int argc, char** argv) {
     const int c = getopt_long(argc, argv_copy.data(), ":ht:k:d", longopts.data(), nullptr);
     if (c == -1) break;
     switch (c) {
-      case 'h': args.help = true; return args;
-      case kVersion: args.version = true; return args;
+      case 'h': args.help = true; return;
+      case kVersion: args.version = true; return;
       case 't': args.mgmtport = checked_port_text(optarg); break;
-      case 'k': args.key = std::string(optarg); break;
+      case 'k':
+        check_value_given(*find_option(c), argv_copy.data(), optind);
+        args.key.emplace(optarg);
+        // The command line's copy goes: one copy fewer in memory, and
+        // ps shows it no longer once the tool is running.
+        std::memset(optarg, 0, std::strlen(optarg));
+        break;
       case 'd': args.debug = true; break;
       case kRaw: args.raw = true; break;
-      case kOrderby: args.orderby = std::string(optarg); break;
+      case kOrderby:
+        check_value_given(*find_option(c), argv_copy.data(), optind);
+        args.orderby = std::string(optarg);
+        break;
       case kRead: choose_request(args, chosen, RequestType::read); break;
       case kWrite: choose_request(args, chosen, RequestType::write); break;
       case kSub: choose_request(args, chosen, RequestType::sub); break;
       case kPrometheus: args.prometheus = true; break;
       case kTextfile:
         check_textfile_spelling(argv_copy.data(), optind);
+        check_value_given(*find_option(c), argv_copy.data(), optind);
         // An empty name would only be refused after both requests.
         if (!*optarg) throw UsageError("option --textfile needs a file name, not an empty one");
         args.prometheus = true;
@@ -257,6 +299,7 @@ Args parse_args(int argc, char** argv) {
       case kEdgeName:
         // Prometheus reads edge="" as no label at all, which would mix this
         // edge's series with an unlabelled one's.
+        check_value_given(*find_option(c), argv_copy.data(), optind);
         if (!*optarg) throw UsageError("option --edge-name needs a name, not an empty one");
         args.edge_name = std::string(optarg);
         break;
@@ -286,7 +329,6 @@ Args parse_args(int argc, char** argv) {
     args.args.assign(argv_copy.begin() + optind + 1, argv_copy.begin() + argc);
   }
   check_request_text(args);
-  return args;
 }
 
 // ---- output and interrupts -----------------------------------------------
@@ -331,7 +373,7 @@ void print_pieces(const std::string* pieces, std::size_t count) {
   errno = 0;
   bool written = true;
   for (std::size_t i = 0; written && i < count; ++i) {
-    written = std::fwrite(pieces[i].data(), 1, pieces[i].size(), stdout) == pieces[i].size();
+    written = write_standard(StandardStream::output, pieces[i]);
   }
   written = written && std::fflush(stdout) == 0;
   const int err = errno;
@@ -345,6 +387,12 @@ void print_pieces(const std::string* pieces, std::size_t count) {
 }
 
 void print_now(const std::string& text) { print_pieces(&text, 1); }
+
+// A message on stderr; if even that fails, nothing is left to tell.
+void print_error(const std::string& text) {
+  (void)write_standard(StandardStream::error, text);
+  std::fflush(stderr);
+}
 void print_now(const Text& text) { print_pieces(text.data(), text.size()); }
 
 // A large output's full blocks are printed as they are made.
@@ -538,7 +586,7 @@ void write_textfile(const std::string& path, const std::string& text) {
 int run_prometheus(JsonUDP& client, const Args& args) {
   const prometheus::Scrape scrape = prometheus::scrape(client, args.edge_name);
   // First, so that a file that cannot be written does not hide it.
-  if (scrape.failure) std::fprintf(stderr, "%s\n", failure_text(scrape.failure, args).c_str());
+  if (scrape.failure) print_error(failure_text(scrape.failure, args) + "\n");
   if (args.textfile) {
     write_textfile(*args.textfile, scrape.text);
   } else {
@@ -550,7 +598,10 @@ int run_prometheus(JsonUDP& client, const Args& args) {
 int run(Args& args) {
   JsonUDP client(parse_port(args.mgmtport));
   client.debug = args.debug;
-  client.key = args.key;
+  // The client holds the one copy; args keeps only that there is a key, for
+  // the hint under a refused one.
+  client.key = std::move(args.key);
+  if (args.key) wipe(*args.key);
   // Debug rows and events go out as they come, so an interrupt loses none.
   client.debug_sink = [](const std::string& line) { print_now(line + "\n"); };
   args.on_event = [](const std::string& text) { print_now(text); };
@@ -599,9 +650,10 @@ int main(int argc, char** argv) {
   hold_standard_streams();
   Args args;
   try {
-    args = parse_args(argc, argv);
+    parse_args(argc, argv, args);
+    if (args.key) keep_out_of_core_dumps();
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "%s%s: error: %s\n", kUsage, kProgram, e.what());
+    print_error(std::string(kUsage) + kProgram + ": error: " + e.what() + "\n");
     return 2;
   }
   InterruptGuard guard;
@@ -620,11 +672,11 @@ int main(int argc, char** argv) {
       print_now(std::string(e.what()) + "\n");
     } catch (const Failure& output) {
       // The timeout's message is not lost with standard output.
-      std::fprintf(stderr, "%s\n%s\n", e.what(), output.what());
+      print_error(std::string(e.what()) + "\n" + output.what() + "\n");
     }
     return 1;
   } catch (...) {
-    std::fprintf(stderr, "%s\n", failure_text(std::current_exception(), args).c_str());
+    print_error(failure_text(std::current_exception(), args) + "\n");
     return 1;
   }
 }

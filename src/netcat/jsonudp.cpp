@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "free_memory.h"
+#include "netcat/key_guard.h"
 #include "netcat.h"
 #include "netcat/row.h"
 #include "reply.h"
@@ -142,8 +143,14 @@ std::pair<std::string, std::string> JsonUDP::_cmdstr(char msgtype, const std::st
   if (key) check_key(*key);
   check_cmdline(cmdline);
   std::string t = _next_tag();
-  std::string options = key ? t + ":1:" + *key : t;
-  return {t, std::string(1, msgtype) + " " + options + " " + cmdline};
+  // Made in one buffer, so that no copy of the key is left in memory given
+  // back by a string that grew; the caller wipes it after sending.
+  std::string request;
+  request.reserve(2 + t.size() + (key ? 3 + key->size() : 0) + 1 + cmdline.size());
+  request.append(1, msgtype).append(" ").append(t);
+  if (key) request.append(":1:").append(*key);
+  request.append(" ").append(cmdline);
+  return {t, std::move(request)};
 }
 
 JsonUDP::Clock::time_point JsonUDP::call_limit_from_now() const {
@@ -163,9 +170,14 @@ CallOutcome JsonUDP::call_until(char msgtype, const std::string& cmdline,
   }
   // Named variables, not structured bindings: C++17 lets no lambda capture
   // a binding.
-  const auto tagged = _cmdstr(msgtype, cmdline);
+  auto tagged = _cmdstr(msgtype, cmdline);
   const std::string& t = tagged.first;
   const std::string& request = tagged.second;
+  // The request holds the key.
+  struct Wiped {
+    std::string& text;
+    ~Wiped() { wipe(text); }
+  } wiped{tagged.second};
   connect();
   // A "port unreachable" left over from an earlier send must not fail this
   // call; one caused by this request still does.

@@ -246,9 +246,11 @@ void Exposition::add_supernode(const dom::object& row) {
   double uptime = 0;
   const bool has_uptime = number_of(row, "uptime", uptime);
   node.uptime.keep_max(has_uptime, uptime);
+  // 1 or 0 as the help says, whatever number the edge means as true or
+  // false (1e308 is in use too).
   double current = 0;
   const bool has_current = number_of(row, "current", current);
-  node.current.keep_max(has_current, current);
+  node.current.keep_max(has_current, current != 0 ? 1 : 0);
 }
 
 void Exposition::clear_peers() {

@@ -54,7 +54,8 @@ class Exposition {
   // the peer no time, though it still counts and has its info.
   void add_peer(const simdjson::dom::object& row);
   // One row of "supernodes", likewise ("uptime" and "current" too are
-  // left out when they are no number).
+  // left out when they are no number; "current" is written 1 for any
+  // number but 0, else 0).
   void add_supernode(const simdjson::dom::object& row);
   // Forget the rows of one answer, for a read that is asked again.
   void clear_peers();

@@ -1,6 +1,7 @@
 // Decoding of reply datagrams and the two-phase collection of an answer.
 #include "reply.h"
 
+#include <optional>
 #include <string>
 
 #include "netcat/row.h"
@@ -148,20 +149,34 @@ CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
     if (type == "begin") break;
     unknown_type(type);
   }
-  // Phase 2: hand on rows until "end". An error reply ends the answer: the
-  // call fails at once with the edge's word, whether or not an "end"
-  // follows (one that does is skipped by the next call, as a late reply).
+  // Phase 2: hand on rows until "end". An error reply is held, the latest
+  // in place of any earlier one, and fails the call at its "end"; a type
+  // out of place still fails with its own message. An edge that falls
+  // silent (or keeps sending past the call's bound) after an error has
+  // answered all the same: the call fails with that error, not with the
+  // wait's.
   std::size_t rows = 0;
   std::size_t row_bytes = 0;
+  std::optional<EdgeError> pending;
   for (;;) {
-    const std::string_view datagram = next();
+    std::string_view datagram;
+    try {
+      datagram = next();
+    } catch (const Timeout&) {
+      if (pending) throw *pending;
+      throw;
+    } catch (const CallTooLong&) {
+      if (pending) throw *pending;
+      throw;
+    }
     const Reply& r = decoder.decode(datagram);
     if (!r.has_tag(tag)) continue;
     progress();
     const std::string type = r.type();
     if (type == "error") {
-      throw EdgeError(r.error());
+      pending.emplace(r.error());
     } else if (type == "end") {
+      if (pending) throw *pending;
       return CallOutcome::FromRows({});
     } else if (type == "row") {
       row_bytes += datagram.size();

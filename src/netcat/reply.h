@@ -80,9 +80,11 @@ using ProgressObserver = std::function<void()>;
 
 // Reply collection for the request whose tag text is tag: waits for "begin"
 // (skipping "replacing"), then hands each row to each_row until "end" (at
-// most kMaxAnswerBytes of rows). An "error" ends the call at once, before
-// "begin" or after it. The outcome's row list stays empty; a row already
-// handed on belongs to an answer that may still fail before its "end".
+// most kMaxAnswerBytes of rows). An "error" before "begin" fails the call
+// at once; one after it fails the call at "end" (the last of several), or
+// when next() times out or passes the call's bound (Timeout, CallTooLong)
+// while it is pending. The outcome's row list stays empty; a row already
+// handed on belongs to an answer that may still fail at its "end".
 CallOutcome collect_rows(const std::string& tag, const DatagramSource& next,
                          ReplyDecoder& decoder, const RowVisitor& each_row,
                          const ProgressObserver& on_progress = nullptr);

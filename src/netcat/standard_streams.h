@@ -4,7 +4,19 @@
 // standard_streams_win.cpp), chosen by CMake.
 #pragma once
 
+#include <string_view>
+
 namespace netcat {
+
+enum class StandardStream { output, error };
+
+// Writes UTF-8 text to standard output or standard error. A pipe or a file
+// takes the bytes as they are (through the C runtime's stream, so that
+// they follow what it holds). A Windows console takes UTF-16 through
+// WriteConsoleW, which shows every character whatever the console's code
+// page; a character cut between two calls is written whole with the
+// second. False when the text could not be written, with errno set.
+bool write_standard(StandardStream stream, std::string_view text);
 
 // Called first thing in main. A program started with descriptor 0, 1 or 2
 // closed would hand it to the next socket or file it opens: with standard

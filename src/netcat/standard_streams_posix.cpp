@@ -1,8 +1,10 @@
-// hold_standard_streams() on POSIX systems: descriptors 0, 1 and 2.
+// The standard streams on POSIX systems: descriptors 0, 1 and 2, and
+// UTF-8 bytes to every kind of file.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "netcat/standard_streams.h"
 
@@ -19,6 +21,11 @@ void hold_standard_streams() {
     int ends[2];
     if (::pipe(ends) == 0 && ends[0] == fd) ::close(ends[1]);
   }
+}
+
+bool write_standard(StandardStream stream, std::string_view text) {
+  std::FILE* const file = stream == StandardStream::output ? stdout : stderr;
+  return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
 }  // namespace netcat

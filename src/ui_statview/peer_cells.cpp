@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include <QStandardItem>
-
 #include "netcat/row.h"
 
 namespace ui_statview {
@@ -104,20 +102,6 @@ PeerRow peerRow(const simdjson::dom::object& row, std::size_t rowNumber, LocalTi
     if (lastSeen.is_number()) peer.lastSeen = static_cast<qint64>(std::floor(lastSeen.get<double>()));
   }
   return peer;
-}
-
-QList<QStandardItem*> rowItems(const PeerCells& cells) {
-  QList<QStandardItem*> items;
-  items.reserve(kPeerColumns);
-  // A null member still gets an item: its empty text then sorts and
-  // matches like any other text (first in ascending order). Read-only: the
-  // next refresh would throw an edit away.
-  for (const QString& text : cells) {
-    auto* item = new QStandardItem(text);
-    item->setEditable(false);
-    items.append(item);
-  }
-  return items;
 }
 
 }  // namespace ui_statview

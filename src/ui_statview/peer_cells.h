@@ -1,5 +1,5 @@
 // Turning one row of the edge's "edges" answer into the six texts of a peer
-// table row, and writing such texts into a model.
+// table row.
 #pragma once
 
 #include <array>
@@ -10,8 +10,6 @@
 
 #include "local_time_text.h"
 #include "netcat.h"
-
-class QStandardItem;
 
 namespace ui_statview {
 
@@ -35,8 +33,5 @@ PeerRow peerRow(const simdjson::dom::object& row, std::size_t rowNumber, LocalTi
 // "last_seen" (seconds since the epoch, 0001-01-02 to 9999-12-30 UTC) as
 // local "yyyy-MM-dd hh:mm:ss"; a null value gives the empty text.
 QString lastSeenText(const nlohmann::json& value, LocalTimeText& times);
-
-// Fresh items for one table row, columns 0 to 5, ready for a model.
-QList<QStandardItem*> rowItems(const PeerCells& cells);
 
 }  // namespace ui_statview

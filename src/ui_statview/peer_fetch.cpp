@@ -3,6 +3,10 @@
 #include <chrono>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "peer_model.h"
 
 namespace ui_statview {
@@ -41,24 +45,37 @@ PeerFetch::~PeerFetch() {
   client_.cancel = clientCancel_;
 }
 
-void PeerFetch::start(int sortColumn, const std::optional<Target>& target) {
+void PeerFetch::start(const PeerTableModel& table, const std::optional<Target>& target) {
   Q_ASSERT(!busy());
   auto promise = std::make_shared<std::promise<Result>>();
   pending_ = promise->get_future();
-  QThread* home = thread();
-  QMetaObject::invokeMethod(worker_, [this, promise, sortColumn, home, target] {
+  // The table's rows are shared, not copied; the fetch lets go of them
+  // before it hands its result over, so the table changes them in place.
+  struct Base {
+    std::shared_ptr<const PeerRows> rows;
+    quint64 version;
+    bool filled;
+  };
+  auto base = std::make_shared<Base>(Base{table.snapshot(), table.version(), table.filled()});
+  QMetaObject::invokeMethod(worker_, [this, promise, base, target] {
     if (target) {
       client_.port = target->port;
       client_.key = target->key;
     }
     Result result;
     try {
-      result.model = buildPeerModel(readPeerTable(client_), sortColumn);
-      result.model->moveToThread(home);
+      result.changes = fetchPeerChanges(client_, *base->rows, base->filled);
+      result.changes->baseVersion = base->version;
     } catch (...) {
-      result.model.reset();
+      result.changes.reset();
       result.failure = std::current_exception();
     }
+    base->rows.reset();
+#ifdef __GLIBC__
+    // What matching the answer took is given back to the system now, so
+    // that the window's memory is its table's, not the peak of a refresh.
+    malloc_trim(0);
+#endif
     // The supernodes are asked for after the peers, whatever became of
     // them, except when the edge is not there to ask: nothing listens on
     // the port, it stays silent (a second wait of a whole timeout would
@@ -80,12 +97,6 @@ void PeerFetch::start(int sortColumn, const std::optional<Target>& target) {
 PeerFetch::Result PeerFetch::take() {
   Q_ASSERT(busy());
   return pending_.get();  // leaves pending_ invalid: not busy()
-}
-
-void PeerFetch::dispose(QObject* model) {
-  // Freed between fetches, or as the thread ends.
-  model->moveToThread(&thread_);
-  model->deleteLater();
 }
 
 void PeerFetch::announce() {

@@ -1,7 +1,7 @@
 // The window's fetch: one thread of its own reads the edge's peer list and
-// its supernodes, one after the other in each round, and builds the table
-// model from the peers, so the window keeps painting and taking
-// keys while it waits for the edge. That thread is the only user of the
+// its supernodes, one after the other in each round, and works out how the
+// peers differ from the table on screen, so the window keeps painting and
+// taking keys while it waits for the edge. That thread is the only user of the
 // client, one fetch at a time, and the fetch out can be cancelled.
 #pragma once
 
@@ -33,11 +33,11 @@ class PeerFetch : public QObject {
   Q_OBJECT
 
  public:
-  // What one fetch gave: a model without parent that belongs to the
-  // thread that started the fetch, or the failure; and the supernodes, or
-  // the failure of their read. Either read may fail alone.
+  // What one fetch gave: the change from the table it was given, or the
+  // failure; and the supernodes, or the failure of their read. Either read
+  // may fail alone.
   struct Result {
-    std::unique_ptr<PeerTableModel> model;
+    std::optional<PeerChanges> changes;
     std::exception_ptr failure;
     std::vector<SupernodeRow> supernodes;
     std::exception_ptr supernodeFailure;
@@ -54,18 +54,13 @@ class PeerFetch : public QObject {
 
   // True from start() until take().
   bool busy() const { return pending_.valid(); }
-  // Starts a fetch; only while not busy(). The model it builds knows the
-  // ranks of sortColumn. With a target, the client asks that edge from
-  // then on; without, it keeps its port and password.
-  void start(int sortColumn, const std::optional<Target>& target = std::nullopt);
+  // Starts a fetch whose answer is matched against table's rows as they
+  // stand now; only while not busy(). With a target, the client asks that
+  // edge from then on; without, it keeps its port and password.
+  void start(const PeerTableModel& table, const std::optional<Target>& target = std::nullopt);
   // Blocks until the fetch that is out ends, then hands over its result.
   // Only while busy().
   Result take();
-  // Takes a table model that is no longer shown (without parent, of this
-  // object's thread) and frees it on the fetch's thread: freeing a large
-  // table would hold up the UI thread, and the table was built there.
-  void dispose(QObject* model);
-
  signals:
   // The fetch that is out has ended; take() now returns at once.
   void ready();

@@ -1,27 +1,31 @@
-// The peer table model built from the edge's answer: the six columns of
-// text, plus what the window reads from a cell beyond its text.
+// The window's one peer table: a table model over compact peer records,
+// made with the window and never replaced. Each refresh is decoded and
+// matched against the rows on screen on the fetch's thread (diffPeers),
+// which gives a short list of changes; the UI thread applies it (apply):
+// rows inserted for new peers and removed for peers gone, dataChanged for
+// the cells whose text changed, nothing at all for an unchanged answer.
 #pragma once
 
-#include <array>
+#include <cstdint>
+#include <limits>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include "netcat.h"
 #include "peer_cells.h"
-#include "peer_search.h"
 
 namespace ui_statview {
 
-// Column 5 items hold the peer's "last_seen" here, in whole seconds since
-// the epoch (absent when the edge sent null), for the age in the tooltip.
+// Column 5 holds the peer's "last_seen" in this role, in whole seconds
+// since the epoch (absent when the edge sent null), for the age.
 constexpr int kLastSeenRole = Qt::UserRole + 1;
-
-// The item type of a fetched table's cells (see buildPeerModel).
-constexpr int kPeerItemType = QStandardItem::UserType + 1;
+// What a row's mark is (PeerMark as an int): new in the latest refresh,
+// gone in it (kept one refresh longer), or neither.
+constexpr int kMarkRole = Qt::UserRole + 2;
 
 // Columns the window reads by meaning.
 constexpr int kMacColumn = 2;
@@ -29,88 +33,152 @@ constexpr int kIpColumn = 3;
 constexpr int kSockaddrColumn = 4;
 constexpr int kLastSeenColumn = 5;
 
-// The peer table: standard items, plus what the proxy would otherwise work
-// out on the UI thread: each row's rank in the sort column's order, worked
-// out by the thread that built the table, and which rows the search shows,
-// worked out off the UI thread (PeerSearch) from the cells' texts, which
-// the table keeps shared for that. The proxy then sorts and filters 10,000
-// rows without reading a cell. Another column's ranks are worked out when
-// the proxy first sorts by it. Any change to the model drops all three
-// (ranks are then worked out again from the cells; the proxy filters by
-// reading them).
-class PeerTableModel : public QStandardItemModel {
+enum class PeerMark : std::uint8_t { none = 0, added = 1, gone = 2 };
+
+// One row: its six texts, shared with the strings of the answer it came
+// from, the values it sorts and counts by, and who it is to the search.
+struct PeerRecord {
+  static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
+  static constexpr quint64 kNoKey = std::numeric_limits<quint64>::max();
+
+  PeerCells cells;
+  qint64 lastSeen = kNoTime;
+  // Sort keys of the address columns (CellKey); kNoKey for none.
+  quint64 ipKey = kNoKey;
+  quint64 sockKey = kNoKey;
+  // Names these texts of this peer: a changed text gets a new serial, so a
+  // search result kept by serial never applies to texts it did not see.
+  quint32 serial = 0;
+  PeerMark mark = PeerMark::none;
+  bool onlineShown = false;  // the online mark last signalled for the row
+
+  // A record of a decoded answer row, with a fresh serial.
+  static PeerRecord of(PeerRow row);
+};
+
+using PeerRows = std::vector<PeerRecord>;
+
+// The change from one table to the next, worked out off the UI thread.
+// Rows are removed first (ranges of the base's row numbers, from the
+// bottom up), then inserted (at their final row numbers, from the top
+// down), then the changed ones updated (final row numbers). Many inserts
+// or removes, or peers that changed places, come as whole instead: the
+// new rows entire, and where each base row went.
+struct PeerChanges {
+  quint64 baseVersion = 0;  // the table it applies to
+  bool whole = false;
+  PeerRows rows;            // whole: the new table
+  std::vector<int> moved;   // whole: base row -> new row, -1 for removed
+
+  struct Range {
+    int first;
+    int count;
+  };
+  std::vector<Range> removed;
+  struct Insert {
+    int first;
+    PeerRows rows;
+  };
+  std::vector<Insert> inserted;
+  struct Update {
+    int row;
+    PeerRecord record;
+    std::uint8_t texts;  // bit c: column c's text changed
+    bool mark;           // the mark changed
+  };
+  std::vector<Update> updated;
+
+  std::vector<qint64> seen;  // "last_seen" of the peers in the answer, sorted
+  int added = 0;             // new peers
+  int gone = 0;              // peers gone in this answer
+  int rowCount = 0;          // of the table after the change
+
+  // Whether applying changes nothing at all.
+  bool empty() const {
+    return !whole && removed.empty() && inserted.empty() && updated.empty();
+  }
+};
+
+// The change that takes base (a table that has had an answer when filled;
+// the first answer marks nothing) to answer, rows in the edge's order.
+// Peers are matched by MAC address; among rows that share a MAC in either
+// answer, by socket address too, and among those that share both by their
+// order. A peer gone is kept, marked, for one answer more.
+PeerChanges diffPeers(const PeerRows& base, bool filled, std::vector<PeerRecord> answer);
+
+// The edge's peer list through client, matched as it arrives against
+// base (sharing the texts that did not change) and turned into the change
+// from base; throws netcat::Failure on any failure, a subscription instead
+// of rows and a bad row (netcat::ProtocolError naming the first) included.
+PeerChanges fetchPeerChanges(netcat::JsonUDP& client, const PeerRows& base, bool filled);
+
+QStringList peerHeaderLabels();
+
+class PeerTableModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
   explicit PeerTableModel(QObject* parent = nullptr);
 
-  // Every cell is read-only, whatever its item says: the next refresh
-  // would throw an edit away. Held here rather than in each item's flags,
-  // which would cost each of the table's items a second allocation.
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    return QStandardItemModel::flags(index) & ~Qt::ItemIsEditable;
-  }
-  // Each role as the cell's item gives it, also for the cells of a fetched
-  // table, which hold their text in a member of their own.
-  QMap<int, QVariant> itemData(const QModelIndex& index) const override;
-  bool setItemData(const QModelIndex& index, const QMap<int, QVariant>& roles) override;
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  // Six once the table has had an answer; none before, so the view shows
+  // no header until the first refresh.
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  // Read-only to the user: the next refresh would throw an edit away.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // For addDevice and other callers: empty rows, texts set one by one.
+  bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+  bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-  // Ranks the rows now in the model by column (0 to 5; any other column is
-  // ignored); rows whose cells sort as equal (CellKey) get the same rank.
-  void computeSortRanks(int column) const;
-  // The rank of row in column's order, ranking the column first if need be.
-  int sortRank(int column, int row) const {
-    if (ranks_[column].empty()) computeSortRanks(column);
-    return ranks_[column][row];
-  }
+  // The rows as they stand, to be read by another thread; the table copies
+  // them before its next change while the copy is held.
+  std::shared_ptr<const PeerRows> snapshot() const { return rows_; }
+  // Changes with every change of the rows, whoever makes it.
+  quint64 version() const { return version_; }
+  bool filled() const { return filled_; }
 
-  // The cells' texts, row by row, for a search on another thread. Read
-  // from the items (on the model's thread) when the table has changed
-  // since it was built.
-  std::shared_ptr<const PeerTexts> searchTexts() const;
-  // Takes texts, which must be the table's as it stands, as its search
-  // texts.
-  void keepSearchTexts(std::shared_ptr<const PeerTexts> texts) { texts_ = std::move(texts); }
-  // Records which rows the search shows (one entry per row, non-zero for
-  // shown); the proxy keeps the pattern.
-  void setSearchResult(std::vector<char> shown);
-  // Whether a search result is recorded, and each row's.
-  bool hasSearchResult() const { return searchKnown_; }
-  bool shownBySearch(int row) const { return shown_[static_cast<std::size_t>(row)] != 0; }
+  // Applies changes made against this version of the table; a change
+  // made against another version is refused (false) and changes nothing.
+  // now and threshold give the online marks of the rows it brings.
+  bool apply(PeerChanges changes, qint64 now, int threshold);
 
-  // How many peers were last seen at or after since (seconds since the
-  // epoch): a search in the rows' times kept sorted, so the count costs no
-  // pass over the table whenever the status line asks.
+  const PeerRecord& record(int row) const { return (*rows_)[static_cast<std::size_t>(row)]; }
+  // As CellKey orders the cells of column in rows left and right:
+  // negative, 0 or positive.
+  int compare(int column, int left, int right) const;
+
+  // How many peers of the latest answer were last seen at or after since
+  // (seconds since the epoch).
   int seenSince(qint64 since) const;
-  // Takes seen, which must be the table's "last_seen" times as it stands
-  // (rows with none left out), as the times that seenSince() counts.
-  void keepSeenTimes(std::vector<qint64> seen);
+  // Rows kept, marked, for peers gone.
+  int goneRows() const { return gone_; }
+  // Signals the rows whose online mark changed as the clock or the
+  // threshold moved, each run of rows for its own cells only; true when
+  // they were too many to signal, and the view is to draw its rows again
+  // instead.
+  bool signalOnlineChanges(qint64 now, int threshold);
+
+  // How far the highlight of the latest new rows has faded, from 1 (just
+  // added) to 0 (gone by the next refresh).
+  double freshness() const;
+  static constexpr int kFadeMs = 2000;
 
  private:
-  void forgetDerived();
+  PeerRows& rows();  // for a change: copied first while a snapshot is out
+  void changed();
+  void applyWhole(PeerChanges& changes);
 
-  // Filled by column as needed, by the thread that owns the model.
-  mutable std::array<std::vector<int>, kPeerColumns> ranks_;
-  mutable std::shared_ptr<const PeerTexts> texts_;
-  // Sorted; read from the items when the table has changed since it was built.
-  mutable std::optional<std::vector<qint64>> seen_;
-  bool searchKnown_ = false;
-  std::vector<char> shown_;
+  std::shared_ptr<PeerRows> rows_;
+  quint64 version_;
+  bool filled_ = false;
+  int gone_ = 0;
+  mutable std::vector<qint64> seen_;  // sorted
+  mutable bool seenKnown_ = true;
+  QElapsedTimer addedAt_;
 };
-
-QStringList peerHeaderLabels();
-
-// The edge's peer list through client, each row turned into its cells as
-// it arrives; throws netcat::Failure on any failure, a subscription instead
-// of rows and a bad row (netcat::ProtocolError naming the first) included.
-std::vector<PeerRow> readPeerTable(netcat::JsonUDP& client);
-
-// A fresh model without parent: one row per peer, in reverse order of the
-// answer, with the ranks of sortColumn (none for -1) and its texts kept
-// for searching. Every row has been checked before any item exists, so a failure
-// leaves nothing behind. Safe to call on any thread; the model belongs to
-// the calling thread.
-std::unique_ptr<PeerTableModel> buildPeerModel(const std::vector<PeerRow>& peers,
-                                               int sortColumn = -1);
 
 }  // namespace ui_statview

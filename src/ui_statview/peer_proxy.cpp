@@ -12,6 +12,7 @@
 
 #include "netcat/address_order.h"
 #include "peer_model.h"
+#include "peer_search.h"
 
 namespace ui_statview {
 
@@ -117,7 +118,11 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
   if (!mark || index.column() >= kPeerColumns) return QSortFilterProxyModel::data(index, role);
   const std::optional<qint64> seen = lastSeen(index);
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  const bool online = isOnline(seen, now, threshold_);
+  // A peer gone from the edge's answer is not online, whenever it was
+  // last seen.
+  const bool gone = QSortFilterProxyModel::data(index.siblingAtColumn(0), kMarkRole).toInt() ==
+                    static_cast<int>(PeerMark::gone);
+  const bool online = !gone && isOnline(seen, now, threshold_);
   switch (role) {
     case Qt::DecorationRole: {
       static const QIcon onlineDot = dot(QColor(0x2e, 0xa0, 0x43));
@@ -136,26 +141,82 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
   }
 }
 
+void PeerProxy::setTable(PeerTableModel* table) {
+  table_ = table;
+  setSourceModel(table);
+}
+
+void PeerProxy::showAll() {
+  filter_ = Filter::all;
+  shown_ = {};
+  hidden_ = {};
+  rowSerials_ = {};
+  rowShown_ = {};
+  invalidate();
+}
+
+void PeerProxy::showNone() {
+  filter_ = Filter::none;
+  shown_ = {};
+  hidden_ = {};
+  rowSerials_ = {};
+  rowShown_ = {};
+  invalidate();
+}
+
+void PeerProxy::showMatches(const QRegularExpression& pattern, std::vector<quint32> shown,
+                            std::vector<quint32> hidden, std::vector<quint32> rowSerials,
+                            std::vector<char> rowShown) {
+  filter_ = Filter::pattern;
+  pattern_ = pattern;
+  literal_ = literalOf(pattern);
+  shown_ = std::move(shown);
+  hidden_ = std::move(hidden);
+  rowSerials_ = std::move(rowSerials);
+  rowShown_ = std::move(rowShown);
+  invalidate();
+}
+
 bool PeerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-  // The window records the rows of its search in the table, worked out off
-  // the UI thread, before it sets the pattern here; until a newer result is
-  // recorded the table shows the rows of the last one.
-  const auto* table = qobject_cast<const PeerTableModel*>(sourceModel());
-  if (table != nullptr && table->hasSearchResult()) return table->shownBySearch(sourceRow);
-  return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+  if (table_ == nullptr || sourceModel() != table_) {
+    return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+  }
+  switch (filter_) {
+    case Filter::all:
+      return true;
+    case Filter::none:
+      return false;
+    case Filter::pattern:
+      break;
+  }
+  const PeerRecord& r = table_->record(sourceRow);
+  // The row where the search saw it, as after most refreshes; else by its
+  // serial.
+  const auto at = static_cast<std::size_t>(sourceRow);
+  if (at < rowSerials_.size() && rowSerials_[at] == r.serial) return rowShown_[at] != 0;
+  if (std::binary_search(shown_.begin(), shown_.end(), r.serial)) return true;
+  if (std::binary_search(hidden_.begin(), hidden_.end(), r.serial)) return false;
+  // Texts the search has not seen: a few rows that a refresh changed.
+  for (const QString& cell : r.cells) {
+    if (cellMatches(pattern_, literal_, cell)) return true;
+  }
+  return false;
 }
 
 bool PeerProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
   const int column = left.column();
-  // The ranks follow the window's settings: display text, case-sensitive,
-  // not locale-aware.
+  // The window's settings: display text, case-sensitive, not locale-aware.
   const bool windowSettings = sortRole() == Qt::DisplayRole &&
                               sortCaseSensitivity() == Qt::CaseSensitive && !isSortLocaleAware();
-  const auto* table = qobject_cast<const PeerTableModel*>(sourceModel());
-  if (windowSettings && table != nullptr && table->columnCount() == kPeerColumns) {
-    return table->sortRank(column, left.row()) < table->sortRank(column, right.row());
-  }
   if (!windowSettings) return QSortFilterProxyModel::lessThan(left, right);
+  if (table_ != nullptr && left.model() == table_ && column < kPeerColumns) {
+    const int order = table_->compare(column, left.row(), right.row());
+    if (order != 0) return order < 0;
+    // Equal keys show in the table's order (the last row of the answer on
+    // top), in either direction, also for rows a refresh inserts among
+    // them.
+    return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
+  }
   return CellKey(column, left.data().toString()) < CellKey(column, right.data().toString());
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QtGlobal>
@@ -42,11 +44,16 @@ constexpr int kDefaultOnlineSeconds = 60;
 // seen now). A peer without a time is not.
 bool isOnline(const std::optional<qint64>& lastSeen, qint64 now, int threshold);
 
+class PeerTableModel;
+
 class PeerProxy : public QSortFilterProxyModel {
   Q_OBJECT
 
  public:
   using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  // The window's table, for the life of the proxy.
+  void setTable(PeerTableModel* table);
 
   // Online marks are worked out as the view draws: a green dot before the
   // name of an online peer, a grey one and grey text for the others, and
@@ -58,18 +65,37 @@ class PeerProxy : public QSortFilterProxyModel {
   // Redraws the marks with the new threshold (in seconds).
   void setOnlineThreshold(int seconds);
 
+  // The search's outcome, which the proxy keeps: every row, none (an
+  // invalid pattern), or the rows that pattern matches. shown and hidden
+  // are the serials (PeerRecord::serial) of the rows a search on worker
+  // threads found and passed over, sorted; a row of neither (its texts
+  // changed since) is matched here. Each shows the new rows in one new
+  // layout.
+  void showAll();
+  void showNone();
+  // rowSerials and rowShown: the same by the row each had in the table
+  // searched, for the rows that stayed where they were.
+  void showMatches(const QRegularExpression& pattern, std::vector<quint32> shown,
+                   std::vector<quint32> hidden, std::vector<quint32> rowSerials,
+                   std::vector<char> rowShown);
+
  protected:
-  // The rows a PeerTableModel has recorded for the search; the base
-  // class's test (on this thread) for any other table.
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-  // As CellKey orders, from the ranks a PeerTableModel carries when it has
-  // them (no cell is read then), else from the cells' texts.
+  // As CellKey orders, read from the table's records without a copy.
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
  private:
+  enum class Filter { all, none, pattern };
   std::optional<qint64> lastSeen(const QModelIndex& index) const;
 
   int threshold_ = kDefaultOnlineSeconds;
+  PeerTableModel* table_ = nullptr;
+  Filter filter_ = Filter::all;
+  QRegularExpression pattern_;
+  QString literal_;  // literalOf(pattern_)
+  std::vector<quint32> shown_, hidden_;
+  std::vector<quint32> rowSerials_;
+  std::vector<char> rowShown_;
 };
 
 }  // namespace ui_statview

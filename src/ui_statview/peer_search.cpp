@@ -15,15 +15,26 @@ constexpr std::size_t kRowsPerThread = 2000;
 
 }  // namespace
 
+QRegularExpression searchPattern(const QString& text) {
+  return QRegularExpression(text, QRegularExpression::CaseInsensitiveOption);
+}
+
+QString literalOf(const QRegularExpression& pattern) {
+  const QString text = pattern.pattern();
+  for (const QChar c : text) {
+    if (QStringLiteral("\\^$.|?*+()[]{}").contains(c)) return QString();
+  }
+  return text;
+}
+
 struct PeerSearch::Job {
   PeerSearch* owner;
-  std::shared_ptr<const PeerTexts> texts;
-  QRegExp pattern;
-  // One copy of the pattern per part, made on the UI thread: copying a
-  // QRegExp prepares the original's engine, so two threads may not copy
-  // the same one.
-  std::vector<QRegExp> partPatterns;
+  // Released by the last part to end, so that the table need not copy
+  // its rows for a search that is done.
+  std::shared_ptr<const PeerRows> rows;
+  QRegularExpression pattern;
   std::vector<char> shown;
+  std::vector<quint32> shownSerials, hiddenSerials, rowSerials;
   QElapsedTimer clock;
   std::atomic<bool> abandoned{false};
   std::atomic<bool> tooSlow{false};
@@ -40,24 +51,25 @@ PeerSearch::~PeerSearch() {
   threads_.waitForDone();
 }
 
-void PeerSearch::start(std::shared_ptr<const PeerTexts> texts, const QRegExp& pattern) {
+void PeerSearch::start(std::shared_ptr<const PeerRows> rows, const QRegularExpression& pattern) {
   cancel();
   auto job = std::make_shared<Job>();
   job->owner = this;
-  job->texts = std::move(texts);
+  job->rows = std::move(rows);
   job->pattern = pattern;
-  const std::size_t rows = job->texts->size();
+  // Compiled once here, not by each part at once.
+  job->pattern.optimize();
+  const std::size_t count = job->rows->size();
   const std::size_t parts = std::clamp<std::size_t>(
-      rows / kRowsPerThread, 1, static_cast<std::size_t>(threads_.maxThreadCount()));
-  job->partPatterns.assign(parts, pattern);
-  job->shown.assign(rows, 0);
+      count / kRowsPerThread, 1, static_cast<std::size_t>(threads_.maxThreadCount()));
+  job->shown.assign(count, 0);
   job->partsLeft = static_cast<int>(parts);
   job->clock.start();
   job_ = job;
   for (std::size_t i = 0; i < parts; ++i) {
-    const std::size_t begin = rows * i / parts;
-    const std::size_t end = rows * (i + 1) / parts;
-    threads_.start([job, i, begin, end] { runPart(job, i, begin, end); });
+    const std::size_t begin = count * i / parts;
+    const std::size_t end = count * (i + 1) / parts;
+    threads_.start([job, begin, end] { runPart(job, begin, end); });
   }
 }
 
@@ -76,8 +88,7 @@ bool PeerSearch::wait(std::chrono::milliseconds timeout) {
   return true;
 }
 
-void PeerSearch::runPart(const std::shared_ptr<Job>& job, std::size_t part, std::size_t begin,
-                         std::size_t end) {
+void PeerSearch::runPart(const std::shared_ptr<Job>& job, std::size_t begin, std::size_t end) {
   const qint64 budgetMs = kBudget.count();
   const auto keepGoing = [&job, budgetMs] {
     if (job->abandoned || job->tooSlow) return false;
@@ -85,8 +96,21 @@ void PeerSearch::runPart(const std::shared_ptr<Job>& job, std::size_t part, std:
     job->tooSlow = true;
     return false;
   };
-  matchRows(*job->texts, job->partPatterns[part], begin, end, job->shown.data(), keepGoing);
+  matchRows(*job->rows, job->pattern, begin, end, job->shown.data(), keepGoing);
   if (--job->partsLeft > 0) return;
+  // The last part sorts the rows found by serial, off the UI thread.
+  if (!job->abandoned && !job->tooSlow) {
+    const PeerRows& rows = *job->rows;
+    job->rowSerials.reserve(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      (job->shown[r] ? job->shownSerials : job->hiddenSerials).push_back(rows[r].serial);
+      job->rowSerials.push_back(rows[r].serial);
+    }
+    std::sort(job->shownSerials.begin(), job->shownSerials.end());
+    std::sort(job->hiddenSerials.begin(), job->hiddenSerials.end());
+  }
+  job->rows.reset();
+  if (job->tooSlow) job->shown = {};
   job->done.release();
   if (job->abandoned) return;
   // The owner outlives every part (its destructor waits for them), and a
@@ -99,10 +123,14 @@ void PeerSearch::deliver(std::shared_ptr<Job> job) {
   if (job != job_) return;
   job_.reset();
   SearchResult result;
-  result.texts = job->texts;
   result.pattern = job->pattern;
   result.tooSlow = job->tooSlow;
-  if (!result.tooSlow) result.shown = std::move(job->shown);
+  if (!result.tooSlow) {
+    result.shown = std::move(job->shownSerials);
+    result.hidden = std::move(job->hiddenSerials);
+    result.rowSerials = std::move(job->rowSerials);
+    result.rowShown = std::move(job->shown);
+  }
   emit finished(result);
 }
 

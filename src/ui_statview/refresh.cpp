@@ -1,12 +1,14 @@
-// The periodic refresh: fetch the edge's peers off the UI thread, install
-// the new table behind the proxy without undoing what the user did, and
+// The periodic refresh: fetch the edge's peers and match them against the
+// table off the UI thread, apply the difference to the window's one table
+// (the view keeps what the user did through its persistent indexes), and
 // show the outcome in the status line.
 #include <exception>
 #include <iostream>
+#include <iterator>
 
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
 
@@ -18,7 +20,6 @@
 #include "status_line.h"
 #include "supernodes.h"
 #include "ui_statview.h"
-#include "view_state.h"
 
 namespace ui_statview {
 namespace {
@@ -26,11 +27,14 @@ namespace {
 // Ticks with the timer's fetch still out after which the rows are stale.
 constexpr int kStaleTicks = 2;
 
+// Starting widths of columns 0 to 4 in pixels; the last column stretches.
+constexpr int kStartingWidths[] = {100, 80, 150, 150, 180};
+
 }  // namespace
 
 void Window::startRefresh() {
   if (!fetch_->busy()) {
-    fetch_->start(clientModel->sortColumn(), target());
+    fetch_->start(*table_, target());
     fetchClock_.start();
     ticksWhileFetching_ = 0;
     return;
@@ -49,8 +53,8 @@ void Window::installFetched() {
   ticksWhileFetching_ = 0;
   PeerFetch::Result result = fetch_->take();
   showSupernodes(result.supernodes, result.supernodeFailure);
-  if (result.model) {
-    searchThenInstall(std::move(result.model));
+  if (result.changes) {
+    applyChanges(std::move(*result.changes));
   } else {
     refreshFailed(result.failure);
   }
@@ -73,29 +77,36 @@ void Window::showSupernodes(const std::vector<SupernodeRow>& rows,
 }
 
 void Window::updateClientModel() {
-  std::unique_ptr<QStandardItemModel> model;
   try {
-    model.reset(updateDeviceStatModel());
+    updateDeviceStatModel();
   } catch (...) {
     refreshFailed(std::current_exception());
-    return;
   }
-  searchThenInstall(std::move(model));
-  finishSearch();
 }
 
-void Window::install(std::unique_ptr<QStandardItemModel> model) {
-  const ViewState state = ViewState::save(*clientView);
-  model->setParent(this);
-  QAbstractItemModel* replaced = clientModel->sourceModel();
-  clientModel->setSourceModel(model.release());
-  // Freed by the next fetch, so memory stays flat however long the window
-  // is open; freeing a large table would hold up the UI thread.
-  if (replaced != nullptr && replaced->parent() == this) {
-    replaced->setParent(nullptr);
-    fetch_->dispose(replaced);
+PeerProxy* Window::proxy() const { return static_cast<PeerProxy*>(clientModel); }
+
+void Window::applyChanges(PeerChanges changes) {
+  const bool first = !table_->filled();
+  const int added = changes.added;
+  const int gone = changes.gone;
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  // A table changed since the fetch set out (addDevice) refuses the
+  // change; the next refresh matches the answer against it anew.
+  if (!table_->apply(std::move(changes), now, proxy()->onlineThreshold())) return;
+
+  if (first) {
+    for (int c = 0; c < static_cast<int>(std::size(kStartingWidths)); ++c) {
+      clientView->header()->resizeSection(c, kStartingWidths[c]);
+    }
   }
-  state.restore(*clientView);
+  added_ = added;
+  gone_ = gone;
+  if (added > 0) fadeTimer_->start();
+  // The online marks follow the clock: rows whose mark changed since are
+  // signalled, each alone.
+  if (table_->signalOnlineChanges(now, proxy()->onlineThreshold())) clientView->viewport()->update();
+
 
   updatedAt_ = QDateTime::currentDateTime();
   failure_ = nullptr;
@@ -114,16 +125,14 @@ void Window::refreshFailed(const std::exception_ptr& failure) {
   } catch (...) {
     std::cerr << "tolvexa-monitor: refresh failed" << std::endl;
   }
-  if (pending_) {
-    pending_.reset();
-    searchNextTable();
-  }
   greyRows(true);
   failure_ = failure;
   updateStatusLine();
-  // The online marks follow the clock: the rows still on screen are drawn
-  // again with their peers' ages now.
-  clientView->viewport()->update();
+  // The online marks follow the clock: the rows still on screen whose
+  // mark changed are drawn again.
+  if (table_->signalOnlineChanges(QDateTime::currentSecsSinceEpoch(), proxy()->onlineThreshold())) {
+    clientView->viewport()->update();
+  }
 }
 
 void Window::greyRows(bool stale) {
@@ -152,22 +161,32 @@ void Window::updateStatusLine() {
   if (ticksWhileFetching_ >= kStaleTicks) {
     state.waitingSeconds = static_cast<int>(fetchClock_.elapsed() / 1000);
   }
-  const QAbstractItemModel* table = clientModel->sourceModel();
-  if (table != nullptr) {
+  if (table_->filled()) {
     state.hasTable = true;
-    state.shown = clientModel->rowCount();
-    state.total = table->rowCount();
-    state.updated = updatedAt_;
-    if (const auto* peers = qobject_cast<const PeerTableModel*>(table)) {
-      const int threshold = static_cast<const PeerProxy*>(clientModel)->onlineThreshold();
-      state.online = peers->seenSince(QDateTime::currentSecsSinceEpoch() - threshold);
+    // Rows kept for peers gone are not counted among the peers.
+    int goneShown = 0;
+    if (table_->goneRows() > 0) {
+      for (int r = 0; r < table_->rowCount(); ++r) {
+        if (table_->record(r).mark == PeerMark::gone &&
+            clientModel->mapFromSource(table_->index(r, 0)).isValid()) {
+          ++goneShown;
+        }
+      }
     }
+    state.shown = clientModel->rowCount() - goneShown;
+    state.total = table_->rowCount() - table_->goneRows();
+    state.added = added_;
+    state.gone = gone_;
+    state.updated = updatedAt_;
+    state.online =
+        table_->seenSince(QDateTime::currentSecsSinceEpoch() - proxy()->onlineThreshold());
   }
-  const QRegExp pattern(filterPatternLineEdit->text(), Qt::CaseInsensitive, QRegExp::RegExp);
+  const QString text = filterPatternLineEdit->text();
+  const QRegularExpression pattern = searchPattern(text);
   if (!pattern.isValid()) {
     state.search = StatusLine::Search::invalid;
     state.searchError = pattern.errorString();
-  } else if (tooSlow_ && *tooSlow_ == pattern) {
+  } else if (tooSlow_ && *tooSlow_ == text) {
     state.search = StatusLine::Search::tooSlow;
   } else if (search_->busy() && !searchingQuietly_->isActive()) {
     state.search = StatusLine::Search::searching;
@@ -175,22 +194,24 @@ void Window::updateStatusLine() {
   statusLabel->setState(state);
 }
 
-QStandardItemModel* Window::updateDeviceStatModel() {
+PeerTableModel* Window::updateDeviceStatModel() {
   // The client serves one fetch at a time: one the timer started is
-  // finished, and installed, first.
+  // finished, and applied, first.
   if (fetch_->busy()) installFetched();
-  fetch_->start(clientModel->sortColumn(), target());
+  fetch_->start(*table_, target());
   PeerFetch::Result result = fetch_->take();
   showSupernodes(result.supernodes, result.supernodeFailure);
   if (result.failure) std::rethrow_exception(result.failure);
-  result.model->setParent(this);
-  return result.model.release();
+  applyChanges(std::move(*result.changes));
+  return table_;
 }
 
-void Window::addDevice(QStandardItemModel* model, const QString& name, const QString& mode,
+void Window::addDevice(QAbstractItemModel* model, const QString& name, const QString& mode,
                        const QString& mac, const QString& ip, const QString& sockaddr,
                        const QString& uptime) {
-  model->insertRow(0, rowItems({name, mode, mac, ip, sockaddr, uptime}));
+  if (!model->insertRow(0)) return;
+  const QString texts[] = {name, mode, mac, ip, sockaddr, uptime};
+  for (int c = 0; c < kPeerColumns; ++c) model->setData(model->index(0, c), texts[c]);
 }
 
 }  // namespace ui_statview

@@ -38,6 +38,8 @@ SettingsDialog::SettingsDialog(const SettingsValues& values, const KeyStore& key
 
   errorLabel = new QLabel(this);
   errorLabel->setWordWrap(true);
+  // The reason names a file, whose name may look like markup.
+  errorLabel->setTextFormat(Qt::PlainText);
   QPalette red = errorLabel->palette();
   red.setColor(QPalette::WindowText, Qt::red);
   errorLabel->setPalette(red);
@@ -81,8 +83,20 @@ void SettingsDialog::accept() {
       return;
     }
   }
+  saveFailed_ = false;
+  errorLabel->hide();
   emit applied(values());
+  if (saveFailed_) return;
   QDialog::accept();
+}
+
+void SettingsDialog::saveFailed(const QString& reason) {
+  saveFailed_ = true;
+  errorLabel->setText(
+      tr("设置已在本次运行中生效，但未能保存，下次启动时不会保留。按“确定”重试。\n%1").arg(reason));
+  errorLabel->show();
+  // Grown to hold the message, which would otherwise squeeze the fields.
+  adjustSize();
 }
 
 void SettingsDialog::showKeyPlace(KeyStore::Place place) {

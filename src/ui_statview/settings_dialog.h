@@ -37,6 +37,10 @@ class SettingsDialog : public QDialog {
   QLabel* errorLabel;
 
   void accept() override;
+  // Called while applied() is handled: the values apply for the run but
+  // could not be remembered, for reason. The dialog stays open and says
+  // so; a new confirmation tries again.
+  void saveFailed(const QString& reason);
 
  signals:
   // The dialog's values were accepted; emitted before it closes.
@@ -44,6 +48,8 @@ class SettingsDialog : public QDialog {
 
  private:
   void showKeyPlace(KeyStore::Place place);
+
+  bool saveFailed_ = false;
 };
 
 }  // namespace ui_statview

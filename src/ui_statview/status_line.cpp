@@ -110,6 +110,7 @@ void StatusLine::setState(const State& s) {
   } else {
     QString count = countText(s.shown, s.total);
     if (s.online) count += tr("，%1 个在线").arg(*s.online);
+    if (s.added > 0 || s.gone > 0) count += tr("，+%1 −%2").arg(s.added).arg(s.gone);
     line = tr("%1，更新于 %2").arg(count, timeText(s.updated));
     // The address is left to the tooltip here, for the line to fit.
     if (s.failure) line += tr("；刷新失败：%1").arg(s.failure->cause);

@@ -42,6 +42,9 @@ class StatusLine : public ElidedLine {
     // Peers of the whole table online now; unknown for a table without
     // times.
     std::optional<int> online;
+    // Peers new and gone in the latest refresh.
+    int added = 0;
+    int gone = 0;
     QDateTime updated;  // of the table on screen
     QDateTime since;    // start-up, while there is no table
     std::optional<FailureText> failure;  // of the latest refresh

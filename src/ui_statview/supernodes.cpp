@@ -1,17 +1,35 @@
 #include "supernodes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMenu>
 #include <QStringList>
+#include <QTreeView>
+#include <QVBoxLayout>
 
+#include "edge_age.h"
 #include "netcat/row.h"
 #include "peer_proxy.h"
+#include "supernode_model.h"
 
 namespace ui_statview {
 namespace {
+
+// A count as a text's plural takes it. The texts show it through
+// QLocale().toString(), with the digit groups of the window's locale
+// ("9,990").
+int countOf(std::size_t n) { return static_cast<int>(qMin<std::size_t>(n, INT_MAX)); }
 
 QString memberText(const simdjson::dom::object& row, const char* name) {
   simdjson::dom::element value;
@@ -54,11 +72,8 @@ SupernodeRow supernodeRow(const simdjson::dom::object& row) {
   return node;
 }
 
-QString uptimeOf(const SupernodeRow& node) {
-  return node.uptime ? durationText(*node.uptime) : node.uptimeText;
-}
-
-// Every supernode as a small table, the one in use marked.
+// The one in use and the first others, as a small table, and how many
+// more there are.
 QString tooltipOf(const std::vector<SupernodeRow>& rows) {
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   QString tip = QStringLiteral("<table cellspacing=\"4\"><tr><th></th><th>%1</th><th>%2</th><th>%3</th>"
@@ -66,14 +81,32 @@ QString tooltipOf(const std::vector<SupernodeRow>& rows) {
                     .arg(SupernodeLine::tr("地址"), SupernodeLine::tr("版本"),
                          SupernodeLine::tr("mac地址"), SupernodeLine::tr("已运行"),
                          SupernodeLine::tr("最近活动"));
-  for (const SupernodeRow& n : rows) {
+  const auto add = [&](const SupernodeRow& n) {
     tip += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>")
                .arg(n.current ? SupernodeLine::tr("当前") : QString(), n.sockaddr.toHtmlEscaped(),
                     n.version.toHtmlEscaped(), n.macaddr.toHtmlEscaped(),
-                    uptimeOf(n).toHtmlEscaped(),
-                    n.lastSeen ? ageText(now - *n.lastSeen) : QString());
+                    uptimeText(n).toHtmlEscaped(), lastSeenText(n, now).toHtmlEscaped());
+  };
+  std::size_t shown = 0;
+  const auto current = std::find_if(rows.begin(), rows.end(),
+                                    [](const SupernodeRow& n) { return n.current; });
+  if (current != rows.end()) {
+    add(*current);
+    ++shown;
   }
-  return tip + QStringLiteral("</table>");
+  for (auto n = rows.begin(); n != rows.end() && shown < SupernodeLine::kTooltipRows; ++n) {
+    if (n == current) continue;
+    add(*n);
+    ++shown;
+  }
+  tip += QStringLiteral("</table>");
+  if (shown < rows.size()) {
+    const int more = countOf(rows.size() - shown);
+    tip += QStringLiteral("<p>%1</p>")
+               .arg(SupernodeLine::tr("另有 %1 个（右键单击此行可查看全部）", nullptr, more)
+                        .arg(QLocale().toString(more)));
+  }
+  return tip;
 }
 
 }  // namespace
@@ -87,6 +120,16 @@ std::vector<SupernodeRow> readSupernodes(netcat::JsonUDP& client) {
     throw netcat::ProtocolError("the edge answered the supernode list with a subscription");
   }
   return rows;
+}
+
+QString uptimeText(const SupernodeRow& node) {
+  return node.uptime ? durationText(*node.uptime) : node.uptimeText;
+}
+
+QString lastSeenText(const SupernodeRow& node, qint64 now) {
+  if (!node.lastSeen) return QString();
+  const std::optional<qint64> age = secondsSince(*node.lastSeen, now);
+  return age ? ageText(*age) : QString();
 }
 
 QString durationText(qint64 seconds) {
@@ -130,21 +173,69 @@ void SupernodeLine::showRows(const std::vector<SupernodeRow>& rows) {
   }
   if (current == nullptr) {
     setLine(rows.empty() ? tr("超级节点：没有超级节点应答（边缘节点未知任何超级节点）")
-                         : tr("超级节点：没有超级节点应答（已知 %n 个）", nullptr,
-                              static_cast<int>(rows.size())),
+                         : tr("超级节点：没有超级节点应答（已知 %1 个）", nullptr, countOf(rows.size()))
+                               .arg(QLocale().toString(countOf(rows.size()))),
             true);
   } else {
     QString line = tr("超级节点：%1（版本 %2，已运行 %3）")
-                       .arg(current->sockaddr, current->version, uptimeOf(*current));
+                       .arg(current->sockaddr, current->version, uptimeText(*current));
     if (rows.size() > 1) {
-      line += tr("，另有 %n 个备用", nullptr, static_cast<int>(rows.size() - 1));
+      line += tr("，另有 %1 个备用", nullptr, countOf(rows.size() - 1))
+                  .arg(QLocale().toString(countOf(rows.size() - 1)));
     }
     setLine(line, false);
   }
   setToolTip(rows.empty() ? QString() : tooltipOf(rows));
+  rows_ = rows;
+  if (model_) model_->setRows(rows_, QDateTime::currentSecsSinceEpoch());
+}
+
+void SupernodeLine::showAll() {
+  if (dialog_) {
+    dialog_->raise();
+    dialog_->activateWindow();
+    return;
+  }
+  auto* dialog = new QDialog(this, Qt::Window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(tr("全部超级节点"));
+  model_ = new SupernodeModel(dialog);
+  model_->setRows(rows_, QDateTime::currentSecsSinceEpoch());
+  auto* view = new QTreeView(dialog);
+  view->setRootIsDecorated(false);
+  view->setAlternatingRowColors(true);
+  // One line of text per row: the view asks one row's height for all.
+  view->setUniformRowHeights(true);
+  view->setModel(model_);
+  // Widths for the texts an edge sends; set, not measured, so that the
+  // dialog opens at once whatever the count.
+  const int widths[] = {48, 190, 80, 150, 130};
+  for (int c = 0; c < static_cast<int>(std::size(widths)); ++c) view->setColumnWidth(c, widths[c]);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addWidget(view);
+  dialog_ = dialog;
+  dialog->resize(760, 400);
+  dialog->show();
+}
+
+SupernodeModel* SupernodeLine::allModel() const { return model_; }
+
+void SupernodeLine::contextMenuEvent(QContextMenuEvent* event) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* all = menu->addAction(
+      tr("全部超级节点（%1 个）…", nullptr, countOf(rows_.size()))
+          .arg(QLocale().toString(countOf(rows_.size()))),
+      this, &SupernodeLine::showAll);
+  all->setEnabled(!rows_.empty());
+  const QString line = fullText();
+  menu->addAction(tr("复制此行"), [line] { QGuiApplication::clipboard()->setText(line); });
+  menu->popup(event->globalPos());
 }
 
 void SupernodeLine::showFailure(const FailureText& failure) {
+  rows_.clear();
+  if (model_) model_->setRows({}, QDateTime::currentSecsSinceEpoch());
   setLine(tr("超级节点：未能读取：%1").arg(failure.cause), true);
   setToolTip(QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
                  .arg(failure.message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));

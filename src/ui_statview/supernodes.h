@@ -1,17 +1,21 @@
 // The edge's supernodes as the window shows them: read on the fetch thread
 // from the edge's "supernodes" answer, told in one line above the table
-// (the one in use) and in that line's tooltip (all of them).
+// (the one in use), in that line's tooltip (it and the first few others)
+// and in a dialog its context menu opens (all of them).
 #pragma once
 
 #include <optional>
 #include <vector>
 
+#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 
 #include "elided_line.h"
 #include "netcat.h"
 #include "status_line.h"
+
+class QDialog;
 
 namespace ui_statview {
 
@@ -38,6 +42,13 @@ std::vector<SupernodeRow> readSupernodes(netcat::JsonUDP& client);
 // largest units (the second left out when zero).
 QString durationText(qint64 seconds);
 
+// A supernode's uptime as shown, and how long ago it was last seen at now
+// (empty for a time the edge sent out of range).
+QString uptimeText(const SupernodeRow& node);
+QString lastSeenText(const SupernodeRow& node, qint64 now);
+
+class SupernodeModel;
+
 // The line above the table: the supernode in use, or why there is none
 // (then red: isWarning()).
 class SupernodeLine : public ElidedLine {
@@ -50,6 +61,28 @@ class SupernodeLine : public ElidedLine {
   // are then dropped: they may no longer hold).
   void showRows(const std::vector<SupernodeRow>& rows);
   void showFailure(const FailureText& failure);
+
+  // The tooltip lays out this many rows at most, the one in use first: a
+  // row per supernode took 13 s to show for 3,000 of them.
+  static constexpr int kTooltipRows = 10;
+
+  // Opens (or raises) the dialog of every supernode, made the first time
+  // it is asked for; it follows each new answer while it is open.
+  void showAll();
+  // The open dialog's table, or nullptr.
+  SupernodeModel* allModel() const;
+
+ protected:
+  // A menu that opens the dialog and copies the line.
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  std::vector<SupernodeRow> rows_;
+  QPointer<QDialog> dialog_;
+  // The dialog's, gone with it: both pointers clear themselves, which a
+  // handler of the dialog's destruction could not do safely while the
+  // line itself is being destroyed.
+  QPointer<SupernodeModel> model_;
 };
 
 }  // namespace ui_statview

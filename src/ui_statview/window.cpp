@@ -1,6 +1,9 @@
 // Construction of the monitor window and its search field.
 #include "ui_statview.h"
 
+#include <functional>
+#include <iostream>
+
 #include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExp>
+#include <QStringList>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -22,6 +25,7 @@
 #include "peer_proxy.h"
 #include "peer_search.h"
 #include "settings_dialog.h"
+#include "settings_file.h"
 #include "status_line.h"
 #include "supernodes.h"
 #include "table_copy.h"
@@ -40,8 +44,9 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
       settings_(std::make_unique<MonitorSettings>()),
       startedAt_(QDateTime::currentDateTime()) {
   keys_ = new KeyStore(this);
-  // All search and sort state lives in the proxy, so it outlives the table
-  // model that every refresh replaces.
+  // The one table, for the window's life; all search and sort state lives
+  // in the proxy.
+  table_ = new PeerTableModel(this);
   auto* proxy = new PeerProxy(this);
   clientModel = proxy;
   if (start.remembered) {
@@ -61,6 +66,7 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   edgeName_ = QStringLiteral("%1:%2").arg(QString::fromStdString(client.address)).arg(port_);
   clientModel->setDynamicSortFilter(true);
   clientModel->setFilterKeyColumn(-1);
+  proxy->setTable(table_);
 
   clientGroupBox = new QGroupBox(tr("tolvex网络客户端列表(不包括本机)"), this);
 
@@ -88,6 +94,12 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   searchingQuietly_->setInterval(150);
   connect(searchingQuietly_, &QTimer::timeout, this, &Window::updateStatusLine);
   connect(filterPatternLineEdit, &QLineEdit::textChanged, this, &Window::filterRegExpChanged);
+  fadeTimer_ = new QTimer(this);
+  fadeTimer_->setInterval(100);
+  connect(fadeTimer_, &QTimer::timeout, this, [this] {
+    if (table_->freshness() <= 0) fadeTimer_->stop();
+    clientView->viewport()->update();
+  });
 
   statusLabel = new StatusLine(clientGroupBox);
   // The counts follow the search as well as the refreshes.
@@ -173,22 +185,41 @@ void Window::openSettings() {
   values.onlineSeconds = static_cast<PeerProxy*>(clientModel)->onlineThreshold();
   auto* dialog = new SettingsDialog(values, *keys_, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dialog, &SettingsDialog::applied, this, &Window::applySettings);
+  // A value that could not be remembered is told in the dialog, which
+  // then stays open.
+  connect(dialog, &SettingsDialog::applied, this, [this, dialog](const SettingsValues& v) {
+    const QString failure = applySettings(v);
+    if (!failure.isEmpty()) dialog->saveFailed(failure);
+  });
   dialog->open();
 }
 
-void Window::applySettings(const SettingsValues& values) {
+QString Window::applySettings(const SettingsValues& values) {
   // From now on the window says where the fetch asks.
   if (!ownsTarget_) {
     ownsTarget_ = true;
     port_ = client_.port;
     key_ = client_.key;
   }
+  // A value applies for the run whether or not it is remembered; a save
+  // that failed is tried again at the next confirmation.
+  QStringList failures;
+  const auto save = [&failures](bool& unsaved, const std::function<void()>& store) {
+    try {
+      store();
+      unsaved = false;
+    } catch (const SettingsError& e) {
+      unsaved = true;
+      std::cerr << "tolvexa-monitor: the setting was applied but not saved: " << e.what()
+                << std::endl;
+      failures << QString::fromUtf8(e.what());
+    }
+  };
   // Only what changed is remembered: a port or password the command line
   // gave for this run is not saved by a dialog merely confirmed.
-  if (values.port != port_) {
+  if (values.port != port_ || portUnsaved_) {
     port_ = values.port;
-    settings_->setPort(port_);
+    save(portUnsaved_, [this] { settings_->setPort(port_); });
     edgeName_ = QStringLiteral("%1:%2").arg(QString::fromStdString(client_.address)).arg(port_);
   }
   const QString oldKey = key_ ? QString::fromStdString(*key_) : QString();
@@ -197,14 +228,15 @@ void Window::applySettings(const SettingsValues& values) {
     keys_->save(values.key);
   }
   auto* proxy = static_cast<PeerProxy*>(clientModel);
-  if (values.onlineSeconds != proxy->onlineThreshold()) {
+  if (values.onlineSeconds != proxy->onlineThreshold() || onlineUnsaved_) {
     proxy->setOnlineThreshold(values.onlineSeconds);
-    settings_->setOnlineSeconds(values.onlineSeconds);
+    save(onlineUnsaved_, [this, &values] { settings_->setOnlineSeconds(values.onlineSeconds); });
   }
   // The next refresh starts now, from the new edge or with the new
   // password, rather than at the next tick.
   updateStatusLine();
   if (!fetch_->busy()) startRefresh();
+  return failures.join(QLatin1Char('\n'));
 }
 
 }  // namespace ui_statview

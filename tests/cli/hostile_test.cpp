@@ -3,6 +3,9 @@
 // outcome is the one the row names.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "hostile_edges.h"
 #include "query_support.h"
 
@@ -49,6 +52,19 @@ json peer_named(const std::string& desc) {
 
 const std::string shown = hostile::kSteeringShown;
 
+// Supernodes whose times lie at the ends of what JSON numbers hold: "never"
+// as -2^63, the largest unsigned integer, fractions past any integer. Sorted
+// and written by every output, nothing overflows (the sanitizer build fails
+// on any overflow).
+const std::vector<json> kExtremeTimes = {
+    {{"macaddr", "02:00:00:00:00:01"}, {"uptime", std::numeric_limits<std::int64_t>::min()},
+     {"last_seen", std::numeric_limits<std::uint64_t>::max()}, {"current", 1e308}},
+    {{"macaddr", "02:00:00:00:00:02"}, {"uptime", 1e308},
+     {"last_seen", std::numeric_limits<std::int64_t>::min()}, {"current", 0}},
+    {{"macaddr", "02:00:00:00:00:03"}, {"uptime", std::numeric_limits<std::uint64_t>::max()},
+     {"last_seen", -1e308}, {"current", -5}},
+};
+
 const HostileCase kHostileCases[] = {
     {"error_reply", hostile::error_reply(hostile::kSteering), {"edges"}, 1, "",
      "Error: " + shown + "\n"},
@@ -83,6 +99,21 @@ const HostileCase kHostileCases[] = {
      "三点一 1 02:AA:00:00:00:01 203.0.113.1:7777 42 \n"
      "3.0    0 02:AA:00:00:00:02 203.0.113.2:7777  7 \n"
      "\n",
+     ""},
+    {"extreme_times_in_a_sorted_table", hostile::rows(kExtremeTimes),
+     {"supernodes", "--orderby", "last_seen"}, 0,
+     "      -5 02:00:00:00:00:03   18446744073709551615 \n"
+     "       0 02:00:00:00:00:02                 1e+308 \n"
+     "  1e+308 02:00:00:00:00:01   -9223372036854775808 \n",
+     ""},
+    {"extreme_times_sorted_by_uptime", hostile::rows(kExtremeTimes), {"supernodes", "--orderby", "uptime"},
+     0, "02:00:00:00:00:01", ""},
+    {"extreme_times_as_json", hostile::rows(kExtremeTimes), {"--raw", "supernodes"}, 0,
+     "\"last_seen\": -9223372036854775808", ""},
+    {"extreme_times_as_metrics", hostile::rows(kExtremeTimes), {"--prometheus"}, 0,
+     "tolvexa_supernode_last_seen_timestamp_seconds{macaddr=\"02:00:00:00:00:02\"} "
+     "-9223372036854775808\n"
+     "tolvexa_supernode_last_seen_timestamp_seconds{macaddr=\"02:00:00:00:00:03\"} -1e+308\n",
      ""},
 };
 

@@ -207,7 +207,7 @@ const SpellingCase kSpellingCases[] = {
     {"t_is_no_textfile", {"--t", "5645", "--prometheus"}, 2,
      "option '--t' is ambiguous: the port is -t PORT (--mgmtport), the metrics file --textfile FILE "
      "(at least --te)"},
-    {"t_equals_is_no_textfile", {"--t=5645", "edges"}, 2, "option '--t=5645' is ambiguous"},
+    {"t_equals_is_no_textfile", {"--t=5645", "edges"}, 2, "option '--t' is ambiguous"},
     {"t_last_is_no_textfile", {"edges", "--t"}, 2, "option '--t' is ambiguous"},
     {"cmd_beside_prometheus", {"--prometheus", "edges"}, 2,
      "tolvexa-query: error: --prometheus takes no cmd, but 'edges' was given"},

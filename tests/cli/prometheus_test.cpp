@@ -221,6 +221,8 @@ TEST(Prometheus, LabelValuesAreSafeWhateverTheEdgeSends) {
 TEST(Prometheus, AFigureThatIsNoNumberLeavesOnlyThatSeriesOut) {
   const std::pair<const char*, const char*> cases[] = {
       {"1765839251", "1765839251"},
+      {"0", "0"},
+      {"-0.0", "-0"},
       {"1700000000", "1700000000"},  // not 1.7e+09
       {"99999999999999999", "1e+17"},
       {"-5", "-5"},
@@ -261,10 +263,15 @@ TEST(Prometheus, AFigureThatIsNoNumberLeavesOnlyThatSeriesOut) {
         expected ? std::map<std::string, std::string>{{"{macaddr=\"s\"}", expected}}
                  : std::map<std::string, std::string>{};
     for (const char* family : {"tolvexa_supernode_uptime_seconds",
-                               "tolvexa_supernode_last_seen_timestamp_seconds",
-                               "tolvexa_supernode_current"}) {
+                               "tolvexa_supernode_last_seen_timestamp_seconds"}) {
       EXPECT_EQ(keyed(family), s) << family << " " << number;
     }
+    // Whether in use: 1 for any number but 0, as the help says.
+    const bool zero = expected && json::parse(number) == 0;
+    const std::map<std::string, std::string> current =
+        expected ? std::map<std::string, std::string>{{"{macaddr=\"s\"}", zero ? "0" : "1"}}
+                 : std::map<std::string, std::string>{};
+    EXPECT_EQ(keyed("tolvexa_supernode_current"), current) << number;
     // Counts and info never depend on the figures.
     EXPECT_EQ(samples(text, "tolvexa_peers").at("tolvexa_peers{mode=\"p2p\"}"), "2") << number;
     EXPECT_EQ(samples(text, "tolvexa_peer_info").size(), 2u) << number;

@@ -128,6 +128,10 @@ const RequestCase kRequestCases[] = {
     {"unique_beginnings_of_long_options", {"--wr", "--ra", "--k", "pw", "edges"}, "w 0:1:pw edges",
      kEdgesJson},
     {"options_between_args", {"verbose", "--write", "4"}, "w 0 verbose 4", "[]\n"},
+    // A value that begins with "--" is taken when it is in the option's
+    // own word.
+    {"key_beginning_with_dashes_in_its_word", {"--key=--pw", "-k--pw", "stats"}, "r 0:1:--pw stats",
+     "[]\n"},
     {"double_dash_ends_options", {"--", "verbose", "-1"}, "r 0 verbose -1", "[]\n"},
     {"subscribe_reply_to_a_read_prints_true", {"stats"}, "r 0 stats", "true\n", true},
 };
@@ -195,7 +199,8 @@ TEST_P(QueryFailure, EndsWithStatusOneOnStderr) {
 }
 
 const FailureCase kFailureCases[] = {
-    // An error after "begin" ends the answer at once, without an "end".
+    // An error after "begin" that no "end" follows fails the call once the
+    // wait is over: with the edge's word, on stderr, not as a timeout.
     {"error_reply_without_a_hint", {"--raw", "edges"},
      [](const Request& r) {
        return std::vector<Action>{send(reply(r.tag, "begin")), send(reply(r.tag, "row")),

@@ -142,15 +142,21 @@ TEST(Collect, AnswersThatFail) {
       {"error before begin fails at once",
        {R("7", "error", {{"error", "badauth"}}), R("7", "begin"), R("7", "end")},
        "Error: badauth"},
-      // An error ends the answer: nothing after it is waited for or read.
-      {"error between begin and end fails at once, without an end",
-       {R("7", "begin"), Row("7", 1), R("7", "error", {{"error", "boom"}})}, "Error: boom"},
-      {"the first of two errors ends the call",
+      // After "begin" an error is held until "end"; the rows are dropped.
+      {"error between begin and end fails at end, rows dropped",
+       {R("7", "begin"), Row("7", 1), R("7", "error", {{"error", "boom"}}), Row("7", 2),
+        R("7", "end")},
+       "Error: boom"},
+      {"the second of two errors wins",
        {R("7", "begin"), R("7", "error", {{"error", "first"}}),
         R("7", "error", {{"error", "second"}}), R("7", "end")},
-       "Error: first"},
-      {"an error is not hidden by an unknown type after it",
-       {R("7", "begin"), R("7", "error", {{"error", "boom"}}), R("7", "event")}, "Error: boom"},
+       "Error: second"},
+      {"a pending error gives way to an unknown type",
+       {R("7", "begin"), R("7", "error", {{"error", "boom"}}), R("7", "event")},
+       "Unknown data type event from edge"},
+      // An edge silent after its error has answered: no timeout.
+      {"a pending error when the edge falls silent",
+       {R("7", "begin"), Row("7", 1), R("7", "error", {{"error", "busy"}})}, "Error: busy"},
       {"event between begin and end", {R("7", "begin"), R("7", "event")},
        "Unknown data type event from edge"},
       {"replacing after begin", {R("7", "begin"), R("7", "replacing")},
@@ -276,9 +282,8 @@ TEST(Collect, ProgressCountsOnlyTheAnswersOwnDatagrams) {
                      return d;
                    },
                    nullptr, [&] { ++progress; }),
-               netcat::ProtocolError);
-  EXPECT_EQ(progress, 3);  // begin, row, error
-  EXPECT_EQ(datagrams.size(), 1u) << "the error ended the call before its end";
+               netcat::EdgeError);
+  EXPECT_EQ(progress, 4);  // begin, row, error, end
 }
 
 // Rows that keep coming fail once their bytes pass the limit; the limit

@@ -122,19 +122,26 @@ TEST(LateReader, RowsThatArrivedWhileTheClientWasBusyAreTaken) {
   EXPECT_EQ(rows, 50);
 }
 
-// An error after "begin" ends the call at once with the edge's word, even
-// when no "end" follows.
-TEST(ErrorReply, BetweenBeginAndEndEndsTheCallAtOnce) {
-  ScriptedEdge edge([](const Request& r) {
-    return std::vector<Action>{send(reply(r.tag, "begin")), send(reply(r.tag, "row", {{"n", 1}})),
-                               send(reply(r.tag, "error", {{"error", "busy"}}))};
-  });
-  JsonUDP client(edge.port());
-  try {
-    client.read("edges");
-    ADD_FAILURE() << "no failure";
-  } catch (const netcat::ProtocolError& e) {
-    EXPECT_STREQ(e.what(), "Error: busy");
+// An error after "begin" is the answer even when no "end" follows: an edge
+// that then falls silent, or keeps sending rows past the call's bound,
+// fails the call with the edge's word, not with the wait's.
+TEST(ErrorReply, PendingAtTheEndOfTheWait) {
+  for (bool keeps_sending : {false, true}) {
+    SCOPED_TRACE(keeps_sending ? "rows without end" : "silent");
+    ScriptedEdge edge([keeps_sending](const Request& r) {
+      std::vector<Action> a{send(reply(r.tag, "begin")), send(reply(r.tag, "row", {{"n", 1}})),
+                            send(reply(r.tag, "error", {{"error", "busy"}}))};
+      if (keeps_sending) a.push_back(send_forever(reply(r.tag, "row", {{"n", 2}})));
+      return a;
+    });
+    JsonUDP client(edge.port());
+    if (keeps_sending) client.call_limit_ms = 500;
+    try {
+      client.read("edges");
+      ADD_FAILURE() << "no failure";
+    } catch (const netcat::EdgeError& e) {
+      EXPECT_STREQ(e.what(), "Error: busy");
+    }
   }
 }
 

@@ -82,11 +82,54 @@ run "$sim" --port 0 --event-interval-ms 1000
 [[ $status == 124 && $out == "tolvexa-edge-sim listening on 127.0.0.1:"[1-9]* ]] ||
   fail "[tolvexa-edge-sim --port 0] status $status: $out $err"
 
+# expect_secret_kept NAME STATUS MESSAGE PROGRAM ARGS...: expect, and the
+# word SECRET appears nowhere in what the program wrote.
+expect_secret_kept() {
+  expect "$@"
+  [[ $err != *SECRET* ]] || fail "[$(basename "$4") ${*:5}] wrote the secret: $err"
+}
+
 # Unknown options and missing values: getopt's wording, in every program.
-for word in --bogus -x --bogus=1; do
-  expect "unknown" 2 "unrecognized option '$word'" "$tool" "$word" edges
-  [[ -n $monitor ]] && expect "unknown" 2 "unrecognized option '$word'" "$monitor" "$word"
-  expect "unknown" 2 "unrecognized option '$word'" "$sim" "$word"
+# An unknown option is named without a value given with "=", which may be
+# a password under a mistyped name.
+for spelling in --bogus -x --bogus=1 --kye=SECRET; do
+  word=${spelling%%=*}
+  for program in "$tool" "$monitor" "$sim"; do
+    [[ -n $program ]] || continue
+    args=("$spelling")
+    [[ $program == "$tool" ]] && args+=(edges)
+    expect_secret_kept "unknown" 2 "unrecognized option '$word'" "$program" "${args[@]}"
+  done
+done
+expect_secret_kept "ambiguous" 2 "ambiguous option '--r' could match --raw, --read" "$tool" --r=SECRET edges
+
+# A value that begins with "--" as the next word is the next option that a
+# missing value would swallow: a usage error naming the missing value. A
+# key is never quoted, since the word may be the key itself.
+#   PROGRAM-LETTER|MESSAGE|ARGS... (t tool, m monitor, s simulator)
+after_key=', but the word after it begins with "--"'
+missing_values=(
+  't|option --edge-name needs a value (NAME), but it is followed by the option '"'--textfile'"'|--edge-name --textfile out.prom'
+  't|option --textfile needs a value (FILE), but it is followed by the option '"'--edge-name'"'|--textfile --edge-name x'
+  't|option --orderby needs a value (MEMBER), but it is followed by the option '"'--raw'"'|--orderby --raw edges'
+  "t|option -k/--key needs a value (KEY)$after_key|-k --SECRET edges"
+  "t|option -k/--key needs a value (KEY)$after_key|edges --key --SECRET"
+  "t|option -k/--key needs a value (KEY)$after_key|-dk --SECRET edges"
+  "t|option -k/--key needs a value (KEY)$after_key|--ke -- edges"
+  "m|option -k/--key needs a value (KEY)$after_key|-k --SECRET"
+  "m|option -k/--key needs a value (KEY)$after_key|--key --SECRET"
+  "s|option --key needs a value (KEY)$after_key|--key --SECRET"
+)
+for c in "${missing_values[@]}"; do
+  IFS='|' read -r which message words <<<"$c"
+  read -ra args <<<"$words"
+  case $which in
+    t) program=$tool ;;
+    m) program=$monitor ;;
+    s) program=$sim ;;
+  esac
+  [[ -n $program ]] || continue
+  expect_secret_kept "missing value" 2 "$message" "$program" "${args[@]}"
 done
 expect "missing" 2 "option -t/--mgmtport needs a value" "$tool" edges -t
 expect "missing" 2 "option -k/--key needs a value" "$tool" edges --key

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <regex>
+#include <map>
 #include <set>
 
 #include "netcat.h"
@@ -132,6 +133,45 @@ TEST(EdgeSimRows, TenThousandGeneratedPeersArriveWhole) {
   std::set<std::string> names;
   for (const json& row : rows) names.insert(row["desc"].get<std::string>());
   EXPECT_EQ(names.size(), 10000u);
+}
+
+// --change moves the last_seen of its share of the peers on in each answer
+// after the first, the next peers in turn; --churn replaces its share by
+// new peers, as many coming as going.
+TEST(EdgeSimRows, ChangeAndChurnAlterTheirShareOfEachAnswer) {
+  const auto byMac = [](const netcat::Rows& rows) {
+    std::map<std::string, json> out;
+    for (const json& row : rows) out[row["macaddr"].get<std::string>()] = row;
+    return out;
+  };
+  {
+    RunningSim sim({"--peers", "100", "--change", "0.1"});
+    netcat::JsonUDP client(sim.port());
+    const auto first = byMac(read_rows(client, "edges"));
+    const auto second = byMac(read_rows(client, "edges"));
+    ASSERT_EQ(first.size(), 100u);
+    ASSERT_EQ(second.size(), 100u);
+    int moved = 0;
+    for (const auto& [mac, row] : first) {
+      const long long before = row["last_seen"].get<long long>();
+      const long long after = second.at(mac)["last_seen"].get<long long>();
+      EXPECT_EQ(row["desc"], second.at(mac)["desc"]);
+      if (after != before) ++moved;
+    }
+    // Ten moved by a second; a few more may have passed a keep-alive.
+    EXPECT_GE(moved, 10);
+    EXPECT_LE(moved, 30);
+  }
+  {
+    RunningSim sim({"--peers", "100", "--churn", "0.05"});
+    netcat::JsonUDP client(sim.port());
+    const auto first = byMac(read_rows(client, "edges"));
+    const auto second = byMac(read_rows(client, "edges"));
+    ASSERT_EQ(second.size(), 100u);
+    int kept = 0;
+    for (const auto& [mac, row] : second) kept += first.count(mac) ? 1 : 0;
+    EXPECT_EQ(kept, 95);
+  }
 }
 
 TEST(EdgeSimRows, HelpListsEveryCommandIncludingALongName) {
@@ -417,7 +457,7 @@ TEST(EdgeSimCommandLine, BadOptionsExitWithStatusTwoAndTheUsage) {
       {{"--no-such-option"}, "unrecognized option '--no-such-option'"},
       {{"stray"}, "unexpected argument 'stray'"},
       {{"--port"}, "option --port needs a value"},
-      {{"-v=1"}, "unrecognized option '-v=1'"},
+      {{"-v=1"}, "unrecognized option '-v'"},
       {{"--port", "http"}, "option --port: invalid integer value 'http'"},
       {{"--peers", "-1"}, "--peers must be between 0 and 1000000"},
       {{"--drop", "1.5"}, "--drop must be between 0 and 1"},

@@ -153,12 +153,16 @@ TEST(Background, DirectRefreshFinishesTheTimersFetchFirstAndReturnsWithItsOwnAns
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     gate.openForGood();
   });
-  int installed = 0;
-  QObject::connect(w.clientModel, &QAbstractItemModel::modelReset, [&] { ++installed; });
+  // What the table shows after each change the refreshes make.
+  QStringList shown;
+  const auto record = [&] { shown << shownColumn(w).join(','); };
+  QObject::connect(w.clientModel, &QAbstractItemModel::modelReset, record);
+  QObject::connect(w.clientModel, &QAbstractItemModel::dataChanged, record);
   w.updateClientModel();
   releaser.join();
 
-  EXPECT_EQ(installed, 2) << "the timer's answer, then the direct call's";
+  shown.removeDuplicates();
+  EXPECT_EQ(shown, QStringList({"tag0", "tag2"})) << "the timer's answer, then the direct call's";
   EXPECT_EQ(shownColumn(w), QStringList{"tag2"});
   EXPECT_EQ(tags(edge), std::vector<std::string>({"0", "2"}));
 }

@@ -72,9 +72,9 @@ const std::vector<HostileCase> kCases = {
 
 using Hostile = WindowTest;
 
-QStringList modelRow(QStandardItemModel* m, int row) {
+QStringList modelRow(QAbstractItemModel* m, int row) {
   QStringList out;
-  for (int c = 0; c < m->columnCount(); ++c) out << m->item(row, c)->text();
+  for (int c = 0; c < m->columnCount(); ++c) out << m->index(row, c).data().toString();
   return out;
 }
 
@@ -84,7 +84,7 @@ TEST_F(Hostile, CellsAndMessagesShowWhatWouldSteerAsEscapes) {
     edge.answerRows({peer("plain", "p2p", "10.0.0.9/24", 0)});
     window.updateClientModel();
     const int plainHeight = window.clientView->sizeHintForIndex(window.clientModel->index(0, 0)).height();
-    QStandardItemModel* before = tableModel(window);
+    QAbstractItemModel* before = tableModel(window);
 
     edge.setScript(c.edge);
     const std::string err = captureStderr([&] { window.updateClientModel(); });
@@ -95,7 +95,7 @@ TEST_F(Hostile, CellsAndMessagesShowWhatWouldSteerAsEscapes) {
       continue;
     }
     EXPECT_EQ(err, "");
-    QStandardItemModel* m = tableModel(window);
+    QAbstractItemModel* m = tableModel(window);
     ASSERT_EQ(m->rowCount(), static_cast<int>(c.rows.size()));
     for (int r = 0; r < m->rowCount(); ++r) {
       EXPECT_EQ(modelRow(m, r), c.rows[r]) << "row " << r;

@@ -44,18 +44,25 @@ TEST_F(KeepsUser, SelectionAndCurrentCellStayOnTheSamePeers) {
   ASSERT_EQ(shownColumn(window), QStringList({"F", "A", "D", "E", "B-renamed"}));
   EXPECT_EQ(selectedMacs(window), QStringList({"02:00:00:00:00:04", "02:00:00:00:00:02"}));
   const QModelIndex current = window.clientView->currentIndex();
-  EXPECT_EQ(current.row(), 2);  // D
+  EXPECT_EQ(current.siblingAtColumn(0).data().toString(), "D");
   EXPECT_EQ(current.column(), 3);
 
-  // A peer that left loses its selection.
+  // A peer that left loses its selection once its row goes, a refresh
+  // after it was last answered.
   edge.answerRows({named("A", 1), named("B-renamed", 2, "10.0.0.9/24")});
+  window.updateClientModel();
   window.updateClientModel();
   EXPECT_EQ(selectedMacs(window), QStringList({"02:00:00:00:00:02"}));
 }
 
-// The view row that shows the peer named name, or -1.
+// The view row that shows the peer named name (not a row kept for a peer
+// gone), or -1.
 int shownRowOf(const ui_statview::Window& w, const QString& name) {
-  return shownColumn(w).indexOf(name);
+  const QAbstractItemModel* m = w.clientView->model();
+  for (int r = 0; r < m->rowCount(); ++r) {
+    if (!shownGone(w, r) && m->index(r, 0).data().toString() == name) return r;
+  }
+  return -1;
 }
 
 // Cloned virtual machines share a MAC address: seven rows of one MAC, each

@@ -35,6 +35,7 @@ TEST(Options, GoodCommandLines) {
       {{"--mgmtport", "1"}, none, Options::Action::run, 1, none},
       {{"-k", "s3cret"}, none, Options::Action::run, 5644, "s3cret"},
       {{"--key="}, none, Options::Action::run, 5644, ""},  // an empty key is a key
+      {{"--key=--pw"}, none, Options::Action::run, 5644, "--pw"},
       {{}, "from-env", Options::Action::run, 5644, "from-env"},
       {{"-k", "given"}, "from-env", Options::Action::run, 5644, "given"},
       // The toolkit's own options pass, with their values.
@@ -70,7 +71,12 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--help=1"}, "option -h/--help takes no value"},
       {{"--bogus"}, "unrecognized option '--bogus'"},
       {{"-x"}, "unrecognized option '-x'"},
-      {{"-t", "5", "--bogus=1"}, "unrecognized option '--bogus=1'"},
+      // Never a value given with "=": it may be a mistyped password.
+      {{"-t", "5", "--kye=SECRET"}, "unrecognized option '--kye'"},
+      {{"-kye=SECRET"}, "unrecognized option '-kye'"},
+      // A key that begins with "--" is given in its own word: as the next
+      // word it would be the next option, and is not quoted.
+      {{"-k", "--SECRET"}, "option -k/--key needs a value (KEY), but the word after it begins"},
       {{"edges"}, "unexpected argument 'edges'"},
       {{"-k", "x", "stray"}, "unexpected argument 'stray'"},
       // A blank would shift the request's fields; a control character would

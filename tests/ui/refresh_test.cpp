@@ -1,7 +1,8 @@
-// The refresh: the table built from the edge's answer, its order and cell
-// texts, the failure path, and the model that each refresh replaces.
+// The refresh: the table filled from the edge's answer, its order and cell
+// texts, the failure path, and the one table that every refresh updates.
 
 #include <QPointer>
+#include <QStandardItemModel>
 #include <QSignalSpy>
 
 #include "ui_fixture.h"
@@ -14,13 +15,13 @@ using Refresh = WindowTest;
 using testing_support::reply;
 using testing_support::send;
 
-QStringList modelColumn(QStandardItemModel* m, int column) {
+QStringList modelColumn(QAbstractItemModel* m, int column) {
   QStringList out;
-  for (int r = 0; r < m->rowCount(); ++r) out << m->item(r, column)->text();
+  for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, column).data().toString();
   return out;
 }
 
-QStringList rowTexts(QStandardItemModel* m, int row) {
+QStringList rowTexts(QAbstractItemModel* m, int row) {
   QStringList out;
   for (int c = 0; c < m->columnCount(); ++c) out << m->data(m->index(row, c)).toString();
   return out;
@@ -30,7 +31,7 @@ TEST_F(Refresh, EmptyAnswerGivesTheSixHeadersAndNoRows) {
   edge.answerRows({});
   window.updateClientModel();
 
-  QStandardItemModel* m = tableModel(window);
+  QAbstractItemModel* m = tableModel(window);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->rowCount(), 0);
   QStringList headers;
@@ -69,7 +70,7 @@ TEST_F(Refresh, CellTextsAndLocalTimes) {
       peer("网关", "pSp", "10.0.0.9/24", 0, "AA:BB:CC:DD:EE:FF", "192.0.2.7:50000"),
   });
   window.updateClientModel();
-  QStandardItemModel* m = tableModel(window);
+  QAbstractItemModel* m = tableModel(window);
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->rowCount(), 7);
 
@@ -80,19 +81,21 @@ TEST_F(Refresh, CellTextsAndLocalTimes) {
   EXPECT_EQ(modelColumn(m, 5),
             QStringList({"1970-01-01 08:00:00", "1970-01-01 08:00:00", "", "1970-01-01 08:00:01",
                          "1970-01-01 07:59:59", "2023-11-15 06:13:20", "1970-01-01 08:00:00"}));
-  // Standard items, but read-only: the next refresh would throw an edit away.
+  // Read-only: the next refresh would throw an edit away.
   for (int c = 0; c < 6; ++c) {
     EXPECT_EQ(m->flags(m->index(0, c)), Qt::ItemIsEnabled | Qt::ItemIsSelectable |
                                             Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
   }
 }
 
-TEST_F(Refresh, AddDeviceInsertsAtTheTopAndMatchesWhatTheRefreshBuilds) {
+TEST_F(Refresh, AddDeviceInsertsAtTheTopAndMatchesWhatTheRefreshFills) {
   const std::vector<json> rows = {peer("A", "p2p", "10.0.0.1/24", 0),
                                   peer("B", "pSp", "10.0.0.2/24", 1700000000),
                                   peer("C", "p2p", "10.0.0.3/24", nullptr)};
   edge.answerRows(rows);
-  std::unique_ptr<QStandardItemModel> built(window.updateDeviceStatModel());
+  QAbstractItemModel* built = window.updateDeviceStatModel();
+  EXPECT_EQ(built, tableModel(window)) << "the window's one table, refreshed";
+  EXPECT_EQ(built->parent(), &window);
 
   const QStringList times = {"1970-01-01 08:00:00", "2023-11-15 06:13:20", ""};
   QStandardItemModel byHand(0, 6);
@@ -106,43 +109,16 @@ TEST_F(Refresh, AddDeviceInsertsAtTheTopAndMatchesWhatTheRefreshBuilds) {
   EXPECT_EQ(modelColumn(&byHand, 0), QStringList({"C", "B", "A"}));
   ASSERT_EQ(built->rowCount(), 3);
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 6; ++c) {
-      EXPECT_EQ(built->item(r, c)->text(), byHand.item(r, c)->text()) << r << "," << c;
-      // Read-only either way: the refresh's model holds that for all its
-      // cells, addDevice's items hold it each.
-      EXPECT_EQ(built->flags(built->index(r, c)), byHand.flags(byHand.index(r, c)));
-    }
+    EXPECT_EQ(rowTexts(built, r), rowTexts(&byHand, r)) << r;
   }
-  EXPECT_EQ(built->parent(), &window);
-  EXPECT_EQ(tableModel(window), nullptr) << "building a model installs nothing";
-}
 
-// A fetched table's cells hold their text in an item type of their own;
-// through the model they answer, and take an edit, as standard items do.
-TEST_F(Refresh, FetchedCellsAnswerAndChangeAsStandardItems) {
-  edge.answerRows({peer("A", "p2p", "10.0.0.1/24", 0)});
-  std::unique_ptr<QStandardItemModel> m(window.updateDeviceStatModel());
-  QStandardItemModel standard(1, 1);
-  standard.setItem(0, 0, new QStandardItem("A"));
-
-  const QModelIndex cell = m->index(0, 0);
-  EXPECT_EQ(m->item(0, 0)->text(), "A");
-  EXPECT_EQ(m->data(cell, Qt::EditRole), standard.data(standard.index(0, 0), Qt::EditRole));
-  EXPECT_EQ(m->itemData(cell), standard.itemData(standard.index(0, 0)));
-  EXPECT_EQ(m->item(0, 5)->data(ui_statview::kLastSeenRole), 0);
-
-  std::unique_ptr<QStandardItem> copy(m->item(0, 0)->clone());
-  EXPECT_EQ(copy->text(), "A");
-
-  QSignalSpy changed(m.get(), &QAbstractItemModel::dataChanged);
-  EXPECT_TRUE(m->setData(cell, "B"));
-  EXPECT_EQ(m->item(0, 0)->text(), "B");
-  const QModelIndex mode = m->index(0, 1);
-  EXPECT_TRUE(m->setItemData(mode, {{Qt::DisplayRole, "C"}, {Qt::ToolTipRole, "tip"}}));
-  EXPECT_EQ(m->itemData(mode),
-            (QMap<int, QVariant>{{Qt::DisplayRole, "C"}, {Qt::ToolTipRole, "tip"}}));
-  EXPECT_EQ(changed.count(), 3);
-  EXPECT_EQ(copy->text(), "A") << "a clone is a copy";
+  // Into the window's table, a row added by hand shows at once, read-only
+  // as the others; the next refresh shows the edge's answer again.
+  window.addDevice(built, "D", "p2p", "02:00:00:00:00:09", "10.0.0.4/24", "192.0.2.9:1", "");
+  EXPECT_EQ(modelColumn(built, 0), QStringList({"D", "C", "B", "A"}));
+  EXPECT_EQ(built->flags(built->index(0, 0)), built->flags(built->index(1, 0)));
+  window.updateClientModel();
+  EXPECT_EQ(shownColumn(window), QStringList({"C", "A", "B"})) << "sorted by mode";
 }
 
 // Each failure after a good refresh: the good rows, the model and the user's
@@ -198,7 +174,7 @@ TEST_F(Refresh, FailedRefreshKeepsTheEarlierTable) {
     SCOPED_TRACE(c.name);
     edge.answerRows({peer("one", "p2p", "10.0.0.1/24", 0), peer("two", "p2p", "10.0.0.2/24", 0)});
     window.updateClientModel();
-    QStandardItemModel* good = tableModel(window);
+    QAbstractItemModel* good = tableModel(window);
     window.clientView->setColumnWidth(0, 300);
 
     edge.setScript(c.script);
@@ -208,7 +184,6 @@ TEST_F(Refresh, FailedRefreshKeepsTheEarlierTable) {
     EXPECT_EQ(tableModel(window), good);
     EXPECT_EQ(shownColumn(window), QStringList({"two", "one"}));
     EXPECT_EQ(window.clientView->columnWidth(0), 300);
-    EXPECT_EQ(ownedTableModels(window), 1) << "the partly built model is freed";
     EXPECT_TRUE(window.statusLabel->isWarning());
     EXPECT_TRUE(window.statusLabel->failureMessage().contains(QString::fromStdString(c.message)))
         << window.statusLabel->failureMessage().toStdString();
@@ -254,11 +229,12 @@ TEST_F(Refresh, LateAnswerToAnAbandonedRefreshIsPassedOver) {
   EXPECT_EQ(shownColumn(window), QStringList{"own"});
 }
 
-TEST_F(Refresh, ReplacedModelIsFreedAndWidthsAndColumnOrderOutliveRefreshes) {
+TEST_F(Refresh, OneTableForTheWindowsLifeAndWidthsAndColumnOrderOutliveRefreshes) {
   edge.answerRows({peer("A", "p2p", "10.0.0.1/24", 0)});
   window.updateClientModel();
   std::vector<int> widths = {100, 80, 150, 150, 180};
   for (int c = 0; c < 5; ++c) EXPECT_EQ(window.clientView->columnWidth(c), widths[c]) << c;
+  QAbstractItemModel* table = tableModel(window);
 
   QHeaderView* header = window.clientView->header();
   header->moveSection(0, 4);  // the user drags "设备名称" to the fifth place
@@ -266,11 +242,10 @@ TEST_F(Refresh, ReplacedModelIsFreedAndWidthsAndColumnOrderOutliveRefreshes) {
   widths[2] = 333;
 
   for (int i = 0; i < 20; ++i) {
-    QPointer<QStandardItemModel> previous = tableModel(window);
+    edge.answerRows({peer(i % 2 ? "A" : "B", "p2p", "10.0.0.1/24", i)});
     window.updateClientModel();
-    // Freed on a worker thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return previous.isNull(); }, 5000)) << "refresh " << i;
-    ASSERT_EQ(ownedTableModels(window), 1);
+    ASSERT_EQ(tableModel(window), table) << "refresh " << i;
+    ASSERT_EQ(shownColumn(window), QStringList{i % 2 ? "A" : "B"});
   }
   EXPECT_EQ(header->visualIndex(0), 4);
   for (int c = 0; c < 5; ++c) EXPECT_EQ(window.clientView->columnWidth(c), widths[c]) << c;

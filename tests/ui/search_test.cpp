@@ -107,7 +107,8 @@ TEST_F(LargeSearch, ANewerPatternReplacesAnOlderOneAndARefreshAppliesIt) {
       << window.statusLabel->fullText().toStdString();
 }
 
-// A pattern whose matching backtracks without end on long names: it is
+// A pattern whose matching backtracks without end on long names (no
+// literal it needs, so the matcher cannot rule a cell out at once): it is
 // given up after its time, every row shows and the status line says so;
 // refreshes show every row without matching it again, and clearing the
 // field ends it at once.
@@ -121,7 +122,7 @@ TEST_F(SlowSearch, APatternTooSlowToMatchIsGivenUp) {
   edge.answerRows(rows);
   window.updateClientModel();
 
-  QTest::keyClicks(window.filterPatternLineEdit, "(.*.*.*.*.*)*z");
+  QTest::keyClicks(window.filterPatternLineEdit, "^(a|a)*\\d\\D");
   waitForSearch(window);
   EXPECT_EQ(shownColumn(window).size(), 1000);
   const QString line = window.statusLabel->fullText();
@@ -133,7 +134,7 @@ TEST_F(SlowSearch, APatternTooSlowToMatchIsGivenUp) {
   EXPECT_NE(window.statusLabel->fullText().indexOf("搜索超过 1 秒"), -1);
 
   window.filterPatternLineEdit->clear();
-  EXPECT_TRUE(window.clientModel->filterRegExp().isEmpty()) << "cleared within the keystroke";
+  EXPECT_TRUE(window.clientModel->filterRegularExpression().pattern().isEmpty()) << "cleared within the keystroke";
   EXPECT_EQ(shownColumn(window).size(), 1000);
   EXPECT_EQ(window.statusLabel->fullText().indexOf("搜索"), -1);
 }

@@ -106,9 +106,8 @@ TEST_F(Sort, AddressColumnsSortByValueThenTheirSuffix) {
     expectIndicator(c.column, Qt::AscendingOrder);
     EXPECT_EQ(shownColumn(window, c.column), expected);
 
-    // Read from the cells, as after any change to the table, the order is
-    // the same as from the ranks the refresh worked out.
-    tableModel(window)->item(0, 0)->setData(1, Qt::UserRole + 100);
+    // Sorted again from scratch, the order is the same as the order kept
+    // while the rows came in.
     window.clientModel->invalidate();
     EXPECT_EQ(shownColumn(window, c.column), expected);
 

@@ -70,7 +70,7 @@ TEST_F(Status, SaysWhatTheListIsAndSinceWhenItIsStale) {
   window.filterPatternLineEdit->clear();
   QTest::keyClicks(window.filterPatternLineEdit, "(");
   EXPECT_EQ(shownColumn(window), QStringList());
-  const QString error = QRegExp("(").errorString();
+  const QString error = QRegularExpression("(").errorString();
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(line(), "显示 0 / 2 个客户端，0 个在线，更新于 T；刷新失败：边缘节点报错：gone；搜索式无效：" + error)
       << line().toStdString();

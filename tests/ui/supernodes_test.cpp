@@ -1,6 +1,23 @@
 // The supernode line above the table: read in the same round as the peers,
-// each of the two reads failing on its own.
+// each of the two reads failing on its own, and told briefly however many
+// supernodes the edge knows and whatever their times.
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <memory>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QToolTip>
+
 #include "ui_fixture.h"
+#include "ui_statview/supernode_model.h"
 #include "ui_statview/supernodes.h"
 
 namespace ui_test {
@@ -85,6 +102,107 @@ TEST(SupernodesAbsentEdge, NotAskedWhereNothingListens) {
   EXPECT_TRUE(w.statusLabel->isWarning());
   EXPECT_TRUE(w.supernodeLabel->fullText().startsWith("超级节点：未能读取："))
       << w.supernodeLabel->fullText().toStdString();
+}
+
+// Hovering the line with many supernodes laid out one tooltip row per
+// supernode on the UI thread: 3,000 took 13 s, 10,000 33 s and more. The
+// tooltip holds the one in use and a few others; the dialog of the line's
+// menu, made only when asked for, holds them all. (3,000 rather than
+// 10,000: one burst of datagrams the test's socket takes on any machine.)
+TEST_F(Supernodes, ManySupernodesShowAtOnceAndAllAreInTheLinesDialog) {
+  constexpr int kCount = 3000;
+  // Counts show with the digit groups of the window's locale.
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  const std::shared_ptr<void> restore(nullptr, [&](void*) { QLocale::setDefault(before); });
+  std::vector<json> rows;
+  for (int i = 0; i < kCount; ++i) {
+    rows.push_back(supernode("203.0.113." + std::to_string(i % 250) + ":" + std::to_string(1000 + i),
+                             i == 2000 ? 1 : 0));
+  }
+  edge.answerRows({});
+  edge.setSupernodeScript(testing_support::answering(rows));
+  window.updateClientModel();
+  ASSERT_TRUE(line().startsWith("超级节点：203.0.113.0:3000")) << line().toStdString();
+  EXPECT_TRUE(line().endsWith("另有 2,999 个备用")) << line().toStdString();
+
+  EXPECT_EQ(tooltip().count("<tr>"), 1 + ui_statview::SupernodeLine::kTooltipRows);
+  EXPECT_TRUE(tooltip().contains("203.0.113.0:3000")) << "the one in use";
+  EXPECT_TRUE(tooltip().contains("另有 2,990 个")) << tooltip().toStdString();
+  window.show();
+  QElapsedTimer clock;
+  clock.start();
+  QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), window.supernodeLabel->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(window.supernodeLabel, &hover);
+  EXPECT_LT(clock.elapsed(), 2000) << "the tooltip shows at once";
+  QToolTip::hideText();
+
+  // The dialog is made when the menu asks for it, with every supernode.
+  EXPECT_EQ(window.findChild<QDialog*>(), nullptr);
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              window.supernodeLabel->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(window.supernodeLabel, &menuEvent);
+  auto* menu = window.supernodeLabel->findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(menu->actions().isEmpty());
+  EXPECT_EQ(menu->actions().first()->text(), "全部超级节点（3,000 个）…");
+  menu->actions().first()->trigger();
+  menu->close();
+  ui_statview::SupernodeModel* all = window.supernodeLabel->allModel();
+  ASSERT_NE(all, nullptr);
+  ASSERT_EQ(all->rowCount(), kCount);
+  EXPECT_EQ(all->index(2000, ui_statview::SupernodeModel::kAddress).data().toString(),
+            "203.0.113.0:3000");
+  EXPECT_EQ(all->index(2000, ui_statview::SupernodeModel::kCurrent).data().toString(), "当前");
+  EXPECT_EQ(all->index(kCount - 1, ui_statview::SupernodeModel::kAddress).data().toString(),
+            "203.0.113.249:3999");
+
+  // The open dialog follows the next answer.
+  edge.setSupernodeScript(testing_support::answering({supernode()}));
+  window.updateClientModel();
+  EXPECT_EQ(all->rowCount(), 1);
+  EXPECT_FALSE(tooltip().contains("另有"));
+}
+
+// "last_seen" as the edge may send it: a "never" of INT64_MIN made now -
+// last_seen overflow (the sanitizer build aborted at the first refresh),
+// and INT64_MAX read "2147483647 天后". A time out of range has no age.
+TEST_F(Supernodes, EveryAgeIsWorkedOutWithItsRangeChecked) {
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  const struct {
+    json lastSeen;
+    const char* age;  // "" for none
+  } cases[] = {
+      {now - 120, "2 分钟前"},
+      {now + 3 * 3600 + 5, "3 小时后"},
+      {std::numeric_limits<std::int64_t>::min(), ""},
+      {std::numeric_limits<std::int64_t>::max(), ""},
+      {std::numeric_limits<std::uint64_t>::max(), ""},
+      {-62135510401, ""},
+      {253402214400, ""},
+      {-9.3e18, ""},
+      {1e308, ""},
+      {"never", ""},
+  };
+  std::vector<json> rows;
+  for (const auto& c : cases) {
+    json node = supernode("198.51.100.10:7654", rows.empty() ? 1 : 0);
+    node["last_seen"] = c.lastSeen;
+    rows.push_back(node);
+  }
+  edge.answerRows({});
+  edge.setSupernodeScript(testing_support::answering(rows));
+  window.updateClientModel();
+  EXPECT_FALSE(tooltip().contains("2147483647")) << tooltip().toStdString();
+  window.supernodeLabel->showAll();
+  ui_statview::SupernodeModel* all = window.supernodeLabel->allModel();
+  ASSERT_NE(all, nullptr);
+  ASSERT_EQ(all->rowCount(), static_cast<int>(std::size(cases)));
+  for (int r = 0; r < all->rowCount(); ++r) {
+    EXPECT_EQ(all->index(r, ui_statview::SupernodeModel::kLastSeen).data().toString(),
+              cases[r].age)
+        << cases[r].lastSeen.dump();
+  }
 }
 
 TEST(SupernodeDuration, InItsTwoLargestUnits) {

@@ -15,7 +15,6 @@
 #include <QPoint>
 #include <QSettings>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QStringList>
 #include <QTimer>
 #include <QTest>
@@ -26,6 +25,7 @@
 #include "qstring_print.h"
 #include "scripted_edge.h"
 #include "ui_statview.h"
+#include "ui_statview/peer_model.h"
 #include "ui_statview/status_line.h"
 
 namespace ui_test {
@@ -160,26 +160,42 @@ inline std::string captureStderr(const std::function<void()>& fn) {
 // show: the proxy takes the pattern once its rows are known.
 inline void waitForSearch(const ui_statview::Window& w) {
   const auto applied = [&w] {
-    return w.clientModel->filterRegExp().pattern() == w.filterPatternLineEdit->text();
+    return w.clientModel->filterRegularExpression().pattern() == w.filterPatternLineEdit->text();
   };
   EXPECT_TRUE(QTest::qWaitFor(applied, 5000)) << "search for " << w.filterPatternLineEdit->text().toStdString();
 }
 
-// Texts of one column as the view shows them, top to bottom.
+// Whether a row on screen is kept, struck through, for a peer gone in the
+// latest refresh.
+inline bool shownGone(const ui_statview::Window& w, int viewRow) {
+  return w.clientView->model()->index(viewRow, 0).data(ui_statview::kMarkRole).toInt() ==
+         static_cast<int>(ui_statview::PeerMark::gone);
+}
+
+// Texts of one column as the view shows them, top to bottom: the peers of
+// the latest answer. Rows kept for peers gone in it are left out (GoneRows
+// tests them); allRowsShown gives them too.
 inline QStringList shownColumn(const ui_statview::Window& w, int column = 0) {
+  QStringList out;
+  const QAbstractItemModel* m = w.clientView->model();
+  for (int r = 0; r < m->rowCount(); ++r) {
+    if (!shownGone(w, r)) out << m->index(r, column).data().toString();
+  }
+  return out;
+}
+
+inline QStringList allRowsShown(const ui_statview::Window& w, int column = 0) {
   QStringList out;
   const QAbstractItemModel* m = w.clientView->model();
   for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, column).data().toString();
   return out;
 }
 
-// The table model currently installed behind the proxy.
-inline QStandardItemModel* tableModel(const ui_statview::Window& w) {
-  return qobject_cast<QStandardItemModel*>(w.clientModel->sourceModel());
-}
-
-inline int ownedTableModels(const ui_statview::Window& w) {
-  return w.findChildren<QStandardItemModel*>(QString(), Qt::FindDirectChildrenOnly).size();
+// The window's one table behind the proxy, once a refresh has filled it
+// (before, the view shows no header); null until then.
+inline ui_statview::PeerTableModel* tableModel(const ui_statview::Window& w) {
+  auto* table = qobject_cast<ui_statview::PeerTableModel*>(w.clientModel->sourceModel());
+  return table != nullptr && table->filled() ? table : nullptr;
 }
 
 // Whether the rows are drawn in the greyed text of a stale list.

@@ -7,6 +7,7 @@
 // of the run's own (XDG_CONFIG_HOME), and no session bus reaches the
 // user's keychain there either, unless with_keyring.sh started one.
 #include <memory>
+#include <string_view>
 
 #include <QApplication>
 #include <QSettings>
@@ -53,9 +54,21 @@ class PlacesOfEachTest : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Listing the cases, as ctest's discovery does at build time, runs none
+  // and needs no application: without one, no platform plugin is loaded
+  // outside the environment the cases run in.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--gtest_list_tests") {
+      ::testing::InitGoogleTest(&argc, argv);
+      return RUN_ALL_TESTS();
+    }
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // POSIX form (UTC+8, no daylight saving): needs no zone database.
   if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "CST-8");
+  // A developer's own password must not reach the window or the monitors
+  // under test; the cases that need one set it themselves.
+  qunsetenv("TOLVEXA_KEY");
   QTemporaryDir config;
   if (!config.isValid()) return 1;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());

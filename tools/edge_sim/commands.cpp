@@ -80,6 +80,25 @@ const Command* find_command(const std::string& name) {
   return nullptr;
 }
 
+// Before each "edges" answer after the first: --change moves the
+// "last_seen" of its share of the peers on by a second, --churn replaces
+// its share by new peers; each takes the next peers in turn.
+void evolve(EdgeState& s) {
+  const long n = static_cast<long>(s.peers.size());
+  if (s.answers++ == 0 || n == 0) return;
+  const auto share = [n](double p) { return static_cast<long>(p * static_cast<double>(n) + 0.5); };
+  const long changed = share(s.change);
+  for (long k = 0; k < changed; ++k) {
+    s.peers[static_cast<size_t>(((s.answers - 1) * changed + k) % n)].seen_shift += 1;
+  }
+  const long churned = share(s.churn);
+  if (s.next_peer < n) s.next_peer = n;
+  for (long k = 0; k < churned; ++k) {
+    const long at = ((s.answers - 1) * churned + k) % n;
+    s.peers[static_cast<size_t>(at)] = generated_peer(s.next_peer++, n);
+  }
+}
+
 // The answer of a request the edge accepts; throws Refusal otherwise.
 Answer serve(EdgeState& state, const Request& req, std::int64_t now) {
   if (state.key && req.key != state.key) throw Refusal("badauth");
@@ -94,6 +113,9 @@ Answer serve(EdgeState& state, const Request& req, std::int64_t now) {
   if (req.type == 'w') {
     if (!cmd->write) throw Refusal(std::string(cmd->name) + " is read-only");
     cmd->write(state, req.args);
+  }
+  if (req.type == 'r' && req.command == "edges" && (state.change > 0 || state.churn > 0)) {
+    evolve(state);
   }
   RowsBuilder rows(req.tag);
   cmd->read(state, now, rows);

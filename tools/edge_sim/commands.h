@@ -19,6 +19,12 @@ struct EdgeState {
   std::int64_t started = 0;        // Unix seconds; supernode uptimes count from it
   int trace_level = 2;             // "verbose"
   int event_interval_ms = 1000;    // "event_interval_ms"
+  // --change and --churn: shares of the peers changed in each answer after
+  // the first, taken in turn.
+  double change = 0.0;
+  double churn = 0.0;
+  long answers = 0;        // "edges" answers given
+  long next_peer = 0;      // index of the next generated peer --churn adds
 };
 
 // The subscription topics this edge offers.

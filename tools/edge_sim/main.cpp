@@ -42,6 +42,8 @@ edge_sim::EdgeState initial_state(const edge_sim::Settings& s) {
   state.key = s.key;
   state.started = static_cast<std::int64_t>(std::time(nullptr));
   state.event_interval_ms = s.event_interval_ms;
+  state.change = s.change;
+  state.churn = s.churn;
   return state;
 }
 

@@ -87,6 +87,12 @@ const Option kOptions[] = {
      [](Settings& s, const Arg& a) { s.peers = static_cast<long>(a.integer(0, 1000000)); }},
     {"rows-file", 0, "FILE", "answer \"edges\" with the rows of FILE, a JSON array of objects",
      [](Settings& s, const Arg& a) { s.rows_file = a.value; }},
+    {"change", 0, "P", "from the second answer on, move the \"last_seen\" of a share P (0 to 1) of "
+                       "the peers one second on in each answer, in turn",
+     [](Settings& s, const Arg& a) { s.change = a.real(0.0, 1.0); }},
+    {"churn", 0, "P", "from the second answer on, replace a share P (0 to 1) of the peers by new "
+                      "generated peers in each answer, in turn",
+     [](Settings& s, const Arg& a) { s.churn = a.real(0.0, 1.0); }},
 
     {nullptr, 0, nullptr, "Fault switches (each composes with the others):", nullptr},
     {"delay-ms", 0, "N", "wait N ms before each answer",
@@ -183,13 +189,23 @@ Settings parse_command_line(const std::vector<std::string>& args) {
     } else if (word.size() < 2 || word[0] != '-') {
       throw UsageError("unexpected argument '" + word + "'");
     }
-    if (!opt) throw UsageError("unrecognized option '" + word + "'");
+    // Named without a value given with "=", which may be a password typed
+    // under a mistyped name ("--kye=SECRET").
+    if (!opt) throw UsageError("unrecognized option '" + word.substr(0, word.find('=')) + "'");
 
     Arg arg{std::string("--") + opt->name, {}};
     if (opt->value) {
       if (inline_value) {
         arg.value = *inline_value;
       } else if (i + 1 < args.size()) {
+        // A key that begins with "--" is more likely the next option,
+        // which a missing key would swallow; the word is not quoted, as it
+        // may be the key itself.
+        if (std::string(opt->name) == "key" && args[i + 1].rfind("--", 0) == 0) {
+          throw UsageError("option " + label(*opt) +
+                           " needs a value (KEY), but the word after it begins with \"--\"; a "
+                           "KEY that begins with \"--\" is given as --key=KEY");
+        }
         arg.value = args[++i];
       } else {
         throw UsageError("option " + label(*opt) + " needs a value");

@@ -154,24 +154,26 @@ std::vector<PeerRow> demo_peers() {
   return out;
 }
 
-std::vector<PeerRow> generated_peers(long n) {
+PeerRow generated_peer(long i, long n) {
   static const char* const kKinds[] = {"laptop", "desktop", "nas",    "pi",      "phone",
                                        "tablet", "server",  "camera", "printer", "router"};
   const size_t width = std::to_string(n).size();
+  const unsigned u = static_cast<unsigned>(i);
+  const std::string desc = std::string(kKinds[i % 10]) + "-" + padded(i + 1, width);
+  const std::string mac = "02:54:" + hex2(u >> 24) + ":" + hex2(u >> 16) + ":" + hex2(u >> 8) +
+                          ":" + hex2(u);
+  const std::string sockaddr = std::string(kPublicNets[i % 3]) + "." +
+                               std::to_string(1 + (i / 3) % 254) + ":" +
+                               std::to_string(1024 + (i * 7919) % 64000);
+  return make_peer(desc, i % 5 == 4 ? "pSp" : "p2p", generated_ip4addr(i, n), mac, sockaddr,
+                   i % 7 == 0 ? 1 : 0, i % 10 == 0 ? 0 : 1,
+                   clocks_for(5 + static_cast<int>(i % 56), static_cast<int>(i % 9973)));
+}
+
+std::vector<PeerRow> generated_peers(long n) {
   std::vector<PeerRow> out;
   out.reserve(static_cast<size_t>(n));
-  for (long i = 0; i < n; ++i) {
-    const unsigned u = static_cast<unsigned>(i);
-    const std::string desc = std::string(kKinds[i % 10]) + "-" + padded(i + 1, width);
-    const std::string mac = "02:54:" + hex2(u >> 24) + ":" + hex2(u >> 16) + ":" +
-                            hex2(u >> 8) + ":" + hex2(u);
-    const std::string sockaddr = std::string(kPublicNets[i % 3]) + "." +
-                                 std::to_string(1 + (i / 3) % 254) + ":" +
-                                 std::to_string(1024 + (i * 7919) % 64000);
-    out.push_back(make_peer(desc, i % 5 == 4 ? "pSp" : "p2p", generated_ip4addr(i, n), mac,
-                            sockaddr, i % 7 == 0 ? 1 : 0, i % 10 == 0 ? 0 : 1,
-                            clocks_for(5 + static_cast<int>(i % 56), static_cast<int>(i % 9973))));
-  }
+  for (long i = 0; i < n; ++i) out.push_back(generated_peer(i, n));
   return out;
 }
 
@@ -195,7 +197,7 @@ void append_row_members(const PeerRow& peer, std::int64_t now, std::string& out)
     out += ",\"";
     out += kClockNames[i];
     out += "\":";
-    out += std::to_string(peer.clocks[i].at(now));
+    out += std::to_string(peer.clocks[i].at(now) + (i == 2 ? peer.seen_shift : 0));
   }
 }
 

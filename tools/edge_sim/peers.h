@@ -27,6 +27,8 @@ struct PeerRow {
   // "last_seen" from these clocks; rows from a file keep what they hold.
   bool moving_times = false;
   std::array<Clock, 3> clocks{};
+  // Seconds added to "last_seen" (--change).
+  std::int64_t seen_shift = 0;
   // What an event says about the peer.
   std::string desc, macaddr, sockaddr;
 };
@@ -35,6 +37,8 @@ struct PeerRow {
 std::vector<PeerRow> demo_peers();
 // n peers with unique names and addresses, made from their index.
 std::vector<PeerRow> generated_peers(long n);
+// The i-th of them (any i from 0 on: a peer of its own beyond n too).
+PeerRow generated_peer(long i, long n);
 // The rows of a file holding a JSON array of objects; throws SimError when
 // the file is unreadable, is not such an array, or a row cannot fit into
 // one reply datagram.

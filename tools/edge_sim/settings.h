@@ -11,6 +11,8 @@ struct Settings {
   int port = 5644;
   std::optional<long> peers;             // generated peers instead of the demo set
   std::optional<std::string> rows_file;  // "edges" rows from a JSON file
+  double change = 0.0;  // share of the peers whose "last_seen" moves on each answer
+  double churn = 0.0;   // share of the peers replaced by new ones each answer
   std::optional<std::string> key;        // management password; never logged
   int event_interval_ms = 1000;
   bool verbose = false;
