@@ -5,9 +5,9 @@
 
 namespace netcat::detail {
 
-// Called when a call fails: the rows of an answer refused at the size
+// Called when a call fails (the rows of an answer refused at the size
 // limit may have taken hundreds of MiB, which a long-running window should
-// not keep.
+// not keep) and after the window has matched an answer against its table.
 void release_free_memory();
 
 }  // namespace netcat::detail

@@ -3,10 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
+#include "netcat/free_memory.h"
 #include "peer_model.h"
 
 namespace ui_statview {
@@ -71,11 +68,9 @@ void PeerFetch::start(const PeerTableModel& table, const std::optional<Target>& 
       result.failure = std::current_exception();
     }
     base->rows.reset();
-#ifdef __GLIBC__
     // What matching the answer took is given back to the system now, so
     // that the window's memory is its table's, not the peak of a refresh.
-    malloc_trim(0);
-#endif
+    netcat::detail::release_free_memory();
     // The supernodes are asked for after the peers, whatever became of
     // them, except when the edge is not there to ask: nothing listens on
     // the port, it stays silent (a second wait of a whole timeout would

@@ -151,7 +151,9 @@ TEST_F(KeychainFallback, ThePasswordLastsForTheSessionAndTheDialogSaysSo) {
   EXPECT_EQ(keys(*w)->place(), KeyStore::Place::session);
   EXPECT_EQ(placeText(*w), "系统钥匙串不可用：管理密码只在本次运行中有效，不会保存。");
   setKeyInDialog(*w, "s3cret");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() >= 1; }, 5000));
+  // The first request comes a refresh interval after the window opens; a
+  // loaded machine may take far longer. Without it there is no key to read.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edge.requestCount() >= 1; }, 30000));
   EXPECT_EQ(keyOf(edge.requests().front()), "s3cret");
   EXPECT_EQ(keys(*w)->place(), KeyStore::Place::session);
 
