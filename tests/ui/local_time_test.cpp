@@ -78,13 +78,14 @@ TEST(LocalTime, ColumnDetailsAndStatusLineShowOneLocalTime) {
     if (c.tz && !follows) continue;
     std::optional<ZoneScope> zone;
     if (c.tz) zone.emplace(c.tz);
+    const QString text = QString::fromLatin1(c.text);
     // The column's cache, first asked for the day's start, as a refresh
     // whose earlier peers were seen that morning would.
     ui_statview::LocalTimeText column;
     column.format(c.seconds / 86400 * 86400000);
-    EXPECT_EQ(ui_statview::lastSeenText(nlohmann::json(c.seconds), column), c.text) << c.seconds;
-    EXPECT_EQ(ui_statview::localTimeText(c.seconds * 1000), c.text) << c.seconds;
-    EXPECT_TRUE(statusLineText(c.seconds * 1000).contains(QLatin1String(c.text)))
+    EXPECT_EQ(ui_statview::lastSeenText(nlohmann::json(c.seconds), column), text) << c.seconds;
+    EXPECT_EQ(ui_statview::localTimeText(c.seconds * 1000), text) << c.seconds;
+    EXPECT_TRUE(statusLineText(c.seconds * 1000).contains(text))
         << c.seconds << ": " << statusLineText(c.seconds * 1000).toStdString();
   }
   if (!follows) std::printf("the zone does not follow TZ in the process: its cases were left out\n");
