@@ -8,15 +8,14 @@ namespace ui_statview {
 namespace {
 
 constexpr qint64 kMsecsPerDay = 86400000;
-// 1970-01-01 and 2100-01-01, UTC: four-digit years and times that every
-// platform's local-time functions accept.
+// 1970-01-01 and 2100-01-01, UTC: the days the cache of offsets keeps.
 constexpr qint64 kFastFirst = 0;
 constexpr qint64 kFastEnd = 4102444800000LL;
 constexpr int kMixedDay = std::numeric_limits<int>::min();
-
-int offsetAt(qint64 msecs) {
-  return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).offsetFromUtc();
-}
+// 0000-03-01 and 10000-01-01 00:00:00 as wall-clock milliseconds: the
+// range wallText writes.
+constexpr qint64 kWallFirst = -62162035200000LL;
+constexpr qint64 kWallEnd = 253402300800000LL;
 
 // Writes value as `digits` decimal digits, zero-padded.
 QChar* putDigits(QChar* out, unsigned value, int digits) {
@@ -64,24 +63,30 @@ QString wallText(qint64 msecs) {
   return text;
 }
 
-}  // namespace
-
-QString LocalTimeText::slowFormat(qint64 msecs) {
-  return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime)
-      .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+// The text of an instant shifted by its offset. Qt writes the wall times
+// beyond wallText's range, as a UTC time, so that no time zone is asked
+// again.
+QString shiftedText(qint64 msecs, int offset) {
+  const qint64 wall = msecs + offset * 1000LL;
+  if (wall >= kWallFirst && wall < kWallEnd) return wallText(wall);
+  return QDateTime::fromMSecsSinceEpoch(wall, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+}  // namespace
+
+QString localTimeText(qint64 msecs) { return shiftedText(msecs, localUtcOffset(msecs)); }
+
 QString LocalTimeText::format(qint64 msecs) {
-  if (msecs < kFastFirst || msecs >= kFastEnd) return slowFormat(msecs);
+  if (msecs < kFastFirst || msecs >= kFastEnd) return localTimeText(msecs);
 
   const qint64 day = msecs / kMsecsPerDay;
   auto it = dayOffsets_.find(day);
   if (it == dayOffsets_.end()) {
-    const int first = offsetAt(day * kMsecsPerDay);
-    const int last = offsetAt((day + 1) * kMsecsPerDay - 1000);
+    const int first = localUtcOffset(day * kMsecsPerDay);
+    const int last = localUtcOffset((day + 1) * kMsecsPerDay - 1000);
     it = dayOffsets_.emplace(day, first == last ? first : kMixedDay).first;
   }
-  if (it->second == kMixedDay) return slowFormat(msecs);
+  if (it->second == kMixedDay) return localTimeText(msecs);
 
   return wallText(msecs + it->second * 1000LL);
 }

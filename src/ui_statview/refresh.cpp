@@ -108,7 +108,7 @@ void Window::applyChanges(PeerChanges changes) {
   if (table_->signalOnlineChanges(now, proxy()->onlineThreshold())) clientView->viewport()->update();
 
 
-  updatedAt_ = QDateTime::currentDateTime();
+  updatedAt_ = QDateTime::currentDateTimeUtc();
   failure_ = nullptr;
   greyRows(false);
   updateStatusLine();

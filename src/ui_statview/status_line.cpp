@@ -6,15 +6,21 @@
 #include <QMenu>
 #include <QStringList>
 
+#include "local_time_text.h"
 #include "netcat.h"
 
 namespace ui_statview {
 namespace {
 
 // The date is left out on the day itself, so that the line stays short.
+// Local time as the peer table shows it: through the instant, never the
+// QDateTime's own date and time.
 QString timeText(const QDateTime& t) {
-  if (t.date() == QDate::currentDate()) return t.toString(QStringLiteral("hh:mm:ss"));
-  return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  const QString text = localTimeText(t.toMSecsSinceEpoch());
+  if (text.leftRef(10) == localTimeText(QDateTime::currentMSecsSinceEpoch()).leftRef(10)) {
+    return text.mid(11);
+  }
+  return text;
 }
 
 QString countText(int shown, int total) {

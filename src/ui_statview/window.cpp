@@ -42,7 +42,7 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
       port_(client.port),
       key_(client.key),
       settings_(std::make_unique<MonitorSettings>()),
-      startedAt_(QDateTime::currentDateTime()) {
+      startedAt_(QDateTime::currentDateTimeUtc()) {
   keys_ = new KeyStore(this);
   // The one table, for the window's life; all search and sort state lives
   // in the proxy.

@@ -1,6 +1,11 @@
-// The refresh formats times through a cache of UTC offsets per day; it must
-// give exactly Qt's own local text, across daylight-saving changes too, and
-// keep "last_seen" to one range in every time zone.
+// Every time the window shows goes through one conversion: the table's
+// column (through a cache of UTC offsets per day), a time alone and the
+// status line give the same local text, across daylight-saving changes
+// too, and "last_seen" keeps to one range in every time zone.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -9,6 +14,7 @@
 
 #include "ui_statview/local_time_text.h"
 #include "ui_statview/peer_cells.h"
+#include "ui_statview/status_line.h"
 
 namespace {
 
@@ -27,7 +33,82 @@ class ZoneScope {
   QByteArray saved_;
 };
 
+// Whether the local time follows TZ set inside the process. It does where
+// the C library's zone is the system's; on Windows the system's zone is
+// fixed for the process's life (under Wine, by the TZ it started with).
+bool zoneFollowsTz() {
+  ZoneScope plus5("<+05>-5");
+  const int offset = ui_statview::localUtcOffset(0);
+  ZoneScope utc("UTC0");
+  return offset == 5 * 3600 && ui_statview::localUtcOffset(0) == 0;
+}
+
+// The status line's text for a table updated at the instant msecs.
+QString statusLineText(qint64 msecs) {
+  ui_statview::StatusLine line;
+  ui_statview::StatusLine::State state;
+  state.hasTable = true;
+  state.updated = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+  line.setState(state);
+  return line.fullText();
+}
+
+// The zone the process started in is UTC+8 (the tests' TZ=CST-8, or under
+// Wine TZ=Asia/Shanghai, a name the C runtime cannot read); the rest switch
+// TZ around daylight-saving changes, which a cached offset would miss.
+TEST(LocalTime, ColumnDetailsAndStatusLineShowOneLocalTime) {
+  const struct {
+    const char* tz;  // nullptr: the process's own zone
+    qint64 seconds;
+    const char* text;
+  } cases[] = {
+      {nullptr, 0, "1970-01-01 08:00:00"},
+      {nullptr, 1700000000, "2023-11-15 06:13:20"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1673784000, "2023-01-15 13:00:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1688212800, "2023-07-01 14:00:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1679792399, "2023-03-26 01:59:59"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1679792400, "2023-03-26 03:00:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1698541199, "2023-10-29 02:59:59"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1698541200, "2023-10-29 02:00:00"},
+      {"EST5EDT,M3.2.0,M11.1.0", 1688212800, "2023-07-01 08:00:00"},
+  };
+  const bool follows = zoneFollowsTz();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz ? c.tz : "the process's zone");
+    if (c.tz && !follows) continue;
+    std::optional<ZoneScope> zone;
+    if (c.tz) zone.emplace(c.tz);
+    const QString text = QString::fromLatin1(c.text);
+    // The column's cache, first asked for the day's start, as a refresh
+    // whose earlier peers were seen that morning would.
+    ui_statview::LocalTimeText column;
+    column.format(c.seconds / 86400 * 86400000);
+    EXPECT_EQ(ui_statview::lastSeenText(nlohmann::json(c.seconds), column), text) << c.seconds;
+    EXPECT_EQ(ui_statview::localTimeText(c.seconds * 1000), text) << c.seconds;
+    EXPECT_TRUE(statusLineText(c.seconds * 1000).contains(text))
+        << c.seconds << ": " << statusLineText(c.seconds * 1000).toStdString();
+  }
+  if (!follows) std::printf("the zone does not follow TZ in the process: its cases were left out\n");
+}
+
+// Today's times drop the date in the status line, and keep the column's
+// time of day; both are the system clock's own local time.
+TEST(LocalTime, StatusLineShowsTodayAsTheClockDoes) {
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const QString column = ui_statview::localTimeText(now);
+  const QString clock = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  if (column.left(10) != clock.left(10)) GTEST_SKIP() << "midnight passed between the two";
+  EXPECT_LE(std::abs(QTime::fromString(column.mid(11), QStringLiteral("hh:mm:ss"))
+                         .secsTo(QTime::fromString(clock.mid(11), QStringLiteral("hh:mm:ss")))),
+            2)
+      << column.toStdString() << " against the clock's " << clock.toStdString();
+  const QString line = statusLineText(now);
+  EXPECT_TRUE(line.endsWith(column.mid(11))) << line.toStdString() << " at " << column.toStdString();
+  EXPECT_FALSE(line.contains(column.left(10))) << line.toStdString();
+}
+
 TEST(LocalTime, SameTextAsQtAcrossDaylightSavingChanges) {
+  if (!zoneFollowsTz()) GTEST_SKIP() << "the local time does not follow TZ in the process";
   const struct {
     const char* tz;
     qint64 change1, change2;  // UTC seconds of the 2023 changes
@@ -58,6 +139,7 @@ TEST(LocalTime, SameTextAsQtAcrossDaylightSavingChanges) {
 // time of day that moves by 7 s a day, and the first local hours of 1970
 // in zones west of UTC, where the local day falls before the epoch.
 TEST(LocalTime, SameTextAsQtOnEveryDayOfTheFastRange) {
+  if (!zoneFollowsTz()) GTEST_SKIP() << "the local time does not follow TZ in the process";
   for (const char* tz : {"CST-8", "EST5EDT,M3.2.0,M11.1.0", "NST3:30NDT,M3.2.0/2,M11.1.0/2"}) {
     SCOPED_TRACE(tz);
     ZoneScope zone(tz);
