@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,11 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "first_geometry.h"
 #include "key_store.h"
 #include "monitor_settings.h"
 #include "peer_fetch.h"
@@ -155,7 +158,14 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   setWindowIcon(icon);
 
   setWindowTitle(tr("Tolvexa Device Monitor"));
-  resize(900, 450);
+  // 900×450 where the screen has room; a title bar and borders of about
+  // this size are left free around it until the window manager tells the
+  // real ones.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    setGeometry(firstGeometry(QSize(900, 450), screen->availableGeometry(), QMargins(8, 32, 8, 8)));
+  } else {
+    resize(900, 450);
+  }
 
   // Recorded on the header and the proxy now; the indicator appears on
   // column 1 once the first refresh gives the header its sections.
