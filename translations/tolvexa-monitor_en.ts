@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>ui_statview::KeyStore</name>
+    <message>
+        <source>系统钥匙串</source>
+        <translation>the system&apos;s keychain</translation>
+    </message>
+    <message>
+        <source>Windows 凭据管理器</source>
+        <translation>the Windows Credential Manager</translation>
+    </message>
+</context>
+<context>
     <name>ui_statview::PeerProxy</name>
     <message numerus="yes">
         <source>%n 天前</source>
@@ -146,16 +157,16 @@
         <translation>The management password cannot hold blanks or control characters</translation>
     </message>
     <message>
-        <source>管理密码保存在系统钥匙串中。</source>
-        <translation>The management password is kept in the system&apos;s keychain.</translation>
+        <source>管理密码保存在%1中。</source>
+        <translation>The management password is kept in %1.</translation>
     </message>
     <message>
-        <source>系统钥匙串不可用：管理密码只在本次运行中有效，不会保存。</source>
-        <translation>No system keychain: the management password lasts for this run only and is not saved.</translation>
+        <source>%1不可用：管理密码只在本次运行中有效，不会保存。</source>
+        <translation>The password cannot be kept in %1: it lasts for this run only and is not saved.</translation>
     </message>
     <message>
-        <source>正在连接系统钥匙串…</source>
-        <translation>Connecting to the system keychain…</translation>
+        <source>正在连接%1…</source>
+        <translation>Connecting to %1…</translation>
     </message>
     <message>
         <source>设置已在本次运行中生效，但未能保存，下次启动时不会保留。按“确定”重试。
@@ -279,6 +290,10 @@
     <message>
         <source>，+%1 −%2</source>
         <translation>, +%1 −%2</translation>
+    </message>
+    <message>
+        <source>，截至 %1，%2 个在线</source>
+        <translation>, %2 online as of %1</translation>
     </message>
 </context>
 <context>

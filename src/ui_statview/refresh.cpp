@@ -138,6 +138,10 @@ void Window::refreshFailed(const std::exception_ptr& failure) {
 void Window::greyRows(bool stale) {
   if (stale == greyed_) return;
   greyed_ = stale;
+  proxy()->setStaleSince(stale && updatedAt_.isValid()
+                             ? std::optional<qint64>(updatedAt_.toSecsSinceEpoch())
+                             : std::nullopt);
+  clientView->viewport()->update();
   if (!stale) {
     clientView->setPalette(livePalette_);
     return;
@@ -178,8 +182,11 @@ void Window::updateStatusLine() {
     state.added = added_;
     state.gone = gone_;
     state.updated = updatedAt_;
-    state.online =
-        table_->seenSince(QDateTime::currentSecsSinceEpoch() - proxy()->onlineThreshold());
+    // While the list is stale the count is that of its last answer, and the
+    // line says so.
+    state.stale = greyed_;
+    const qint64 asOf = greyed_ ? updatedAt_.toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
+    state.online = table_->seenSince(asOf - proxy()->onlineThreshold());
   }
   const QString text = filterPatternLineEdit->text();
   const QRegularExpression pattern = searchPattern(text);

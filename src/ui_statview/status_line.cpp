@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QStringList>
 
+#include "local_time_text.h"
 #include "netcat.h"
 
 namespace ui_statview {
@@ -15,6 +16,14 @@ namespace {
 QString timeText(const QDateTime& t) {
   if (t.date() == QDate::currentDate()) return t.toString(QStringLiteral("hh:mm:ss"));
   return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// To the minute, in the same local time as the table's times; the date
+// only when it is not today.
+QString minuteText(const QDateTime& t) {
+  QString text = LocalTimeText().format(t.toMSecsSinceEpoch());
+  text.chop(3);  // ":ss"
+  return t.date() == QDate::currentDate() ? text.mid(11) : text;
 }
 
 QString countText(int shown, int total) {
@@ -109,9 +118,15 @@ void StatusLine::setState(const State& s) {
                .arg(s.edge, timeText(s.since), s.failure->cause);
   } else {
     QString count = countText(s.shown, s.total);
-    if (s.online) count += tr("，%1 个在线").arg(*s.online);
+    if (s.online && s.stale) {
+      // The count was true at the last answer, not now, and the line says
+      // when: "截至 10:42，10 个在线", which also tells the update's time.
+      count += tr("，截至 %1，%2 个在线").arg(minuteText(s.updated)).arg(*s.online);
+    } else if (s.online) {
+      count += tr("，%1 个在线").arg(*s.online);
+    }
     if (s.added > 0 || s.gone > 0) count += tr("，+%1 −%2").arg(s.added).arg(s.gone);
-    line = tr("%1，更新于 %2").arg(count, timeText(s.updated));
+    line = s.online && s.stale ? count : tr("%1，更新于 %2").arg(count, timeText(s.updated));
     // The address is left to the tooltip here, for the line to fit.
     if (s.failure) line += tr("；刷新失败：%1").arg(s.failure->cause);
   }

@@ -46,6 +46,8 @@ class StatusLine : public ElidedLine {
     int added = 0;
     int gone = 0;
     QDateTime updated;  // of the table on screen
+    // The edge has not answered since updated: online counts as of then.
+    bool stale = false;
     QDateTime since;    // start-up, while there is no table
     std::optional<FailureText> failure;  // of the latest refresh
     // How long a fetch out for two refresh intervals or more has waited.
