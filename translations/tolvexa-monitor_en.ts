@@ -295,6 +295,14 @@
         <source>，截至 %1，%2 个在线</source>
         <translation>, %2 online as of %1</translation>
     </message>
+    <message>
+        <source>末尾不完整</source>
+        <translation>incomplete at the end</translation>
+    </message>
+    <message>
+        <source>第 %1 个字符处有误</source>
+        <translation>error at character %1</translation>
+    </message>
 </context>
 <context>
     <name>ui_statview::SupernodeLine</name>

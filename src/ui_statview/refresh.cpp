@@ -193,6 +193,8 @@ void Window::updateStatusLine() {
   if (!pattern.isValid()) {
     state.search = StatusLine::Search::invalid;
     state.searchError = pattern.errorString();
+    state.searchErrorOffset = pattern.patternErrorOffset();
+    state.searchLength = text.size();
   } else if (tooSlow_ && *tooSlow_ == text) {
     state.search = StatusLine::Search::tooSlow;
   } else if (search_->busy() && !searchingQuietly_->isActive()) {

@@ -4,9 +4,11 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "local_time_text.h"
+#include "ui_statview/user_language.h"
 #include "netcat.h"
 
 namespace ui_statview {
@@ -58,6 +60,20 @@ QString edgeErrorCause(const netcat::EdgeError& e, bool keyGiven) {
   QString text = QString::fromStdString(netcat::one_line(e.word()));
   if (text.size() > kMaxShown) text = text.left(kMaxShown - 1) + QStringLiteral("…");
   return StatusLine::tr("边缘节点报错：%1").arg(text);
+}
+
+// Qt's message for an invalid pattern, translated where Qt's translation
+// has it. Its messages are PCRE's, in English: a Chinese window that meets
+// one Qt left untranslated says in its own words where the pattern fails.
+QString searchErrorText(const StatusLine::State& s) {
+  static const QRegularExpression latinOnly(QStringLiteral("^[\\x00-\\x7f]*$"));
+  if (windowLanguage() != QLatin1String("zh_CN") || !latinOnly.match(s.searchError).hasMatch()) {
+    return s.searchError;
+  }
+  if (s.searchErrorOffset < 0 || s.searchErrorOffset >= s.searchLength) {
+    return StatusLine::tr("末尾不完整");
+  }
+  return StatusLine::tr("第 %1 个字符处有误").arg(s.searchErrorOffset + 1);
 }
 
 }  // namespace
@@ -140,7 +156,7 @@ void StatusLine::setState(const State& s) {
       line += tr("；正在搜索…");
       break;
     case Search::invalid:
-      line += tr("；搜索式无效：%1").arg(s.searchError);
+      line += tr("；搜索式无效：%1").arg(searchErrorText(s));
       break;
     case Search::tooSlow:
       line += tr("；搜索超过 1 秒，已放弃，显示全部行");

@@ -53,7 +53,9 @@ class StatusLine : public ElidedLine {
     // How long a fetch out for two refresh intervals or more has waited.
     std::optional<int> waitingSeconds;
     Search search = Search::filters;
-    QString searchError;  // why the pattern is invalid
+    QString searchError;  // why the pattern is invalid, in Qt's words
+    int searchErrorOffset = -1;  // where in the pattern (UTF-16 units)
+    int searchLength = 0;        // of the whole pattern
   };
 
   explicit StatusLine(QWidget* parent = nullptr);

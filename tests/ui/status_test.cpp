@@ -71,10 +71,12 @@ TEST_F(Status, SaysWhatTheListIsAndSinceWhenItIsStale) {
   window.filterPatternLineEdit->clear();
   QTest::keyClicks(window.filterPatternLineEdit, "(");
   EXPECT_EQ(shownColumn(window), QStringList());
-  const QString error = QRegularExpression("(").errorString();
-  EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(line(), "显示 0 / 2 个客户端，截至 " + updated.left(5) + "，0 个在线；刷新失败：边缘节点报错：gone；搜索式无效：" + error)
+  // No translation of Qt's is loaded here: its English message gives way
+  // to the window's own words, which say where the pattern fails.
+  EXPECT_EQ(line(), "显示 0 / 2 个客户端，截至 " + updated.left(5) + "，0 个在线；刷新失败：边缘节点报错：gone；搜索式无效：末尾不完整")
       << line().toStdString();
+  window.filterPatternLineEdit->setText("a**");
+  EXPECT_TRUE(line().endsWith("；搜索式无效：第 3 个字符处有误")) << line().toStdString();
 }
 
 // Each kind of failure gets its own short cause: what a user can do about
