@@ -82,6 +82,18 @@
         <source>离线：最近活动在 %1</source>
         <translation>Offline: last seen %1</translation>
     </message>
+    <message>
+        <source>%1，在线</source>
+        <translation>%1, online</translation>
+    </message>
+    <message>
+        <source>%1，离线，没有最近活动时间</source>
+        <translation>%1, offline, never seen</translation>
+    </message>
+    <message>
+        <source>%1，离线，%2</source>
+        <translation>%1, offline, %2</translation>
+    </message>
 </context>
 <context>
     <name>ui_statview::PeerTableModel</name>
@@ -303,6 +315,10 @@
         <source>第 %1 个字符处有误</source>
         <translation>error at character %1</translation>
     </message>
+    <message>
+        <source>状态：%1</source>
+        <translation>Status: %1</translation>
+    </message>
 </context>
 <context>
     <name>ui_statview::SupernodeLine</name>
@@ -448,6 +464,34 @@
     <message>
         <source>端口、管理密码和在线阈值 (Ctrl+,)</source>
         <translation>Port, management password and online threshold (Ctrl+,)</translation>
+    </message>
+    <message>
+        <source>客户端列表</source>
+        <translation>Client list</translation>
+    </message>
+    <message>
+        <source>本机边缘节点的客户端，每 2 秒刷新；名称一栏说明是否在线</source>
+        <translation>The clients of this computer&apos;s edge, refreshed every 2 seconds; the name column tells whether each is online</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>按正则表达式筛选客户端列表，不区分大小写</source>
+        <translation>Filters the client list by a regular expression, case ignored</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>正在使用的超级节点；右键单击可查看全部</source>
+        <translation>The supernode in use; right-click to see them all</translation>
+    </message>
+    <message>
+        <source>列表的客户端数、在线数和更新时间，或刷新失败的原因</source>
+        <translation>How many clients the list shows, how many are online and when it was updated, or why a refresh failed</translation>
     </message>
 </context>
 </TS>

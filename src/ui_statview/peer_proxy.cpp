@@ -120,6 +120,7 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
   }
   const bool mark = (role == Qt::DecorationRole && index.column() == 0) ||
                     (role == Qt::ToolTipRole && index.column() == 0) ||
+                    (role == Qt::AccessibleTextRole && index.column() == 0) ||
                     role == Qt::ForegroundRole;
   if (!mark || index.column() >= kPeerColumns) return QSortFilterProxyModel::data(index, role);
   const std::optional<qint64> seen = lastSeen(index);
@@ -144,6 +145,14 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
       // greys them.
       if (online) return QSortFilterProxyModel::data(index, role);
       return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    case Qt::AccessibleTextRole: {
+      // What a screen reader says for the name: the name and the state the
+      // dot shows, "camera-01，离线，3 分钟前".
+      const QString name = QSortFilterProxyModel::data(index, Qt::DisplayRole).toString();
+      if (online) return PeerProxy::tr("%1，在线").arg(name);
+      if (!seen) return PeerProxy::tr("%1，离线，没有最近活动时间").arg(name);
+      return PeerProxy::tr("%1，离线，%2").arg(name, ageText(now - *seen));
+    }
     default:
       if (online) return PeerProxy::tr("在线");
       if (!seen) return PeerProxy::tr("离线（没有最近活动时间）");

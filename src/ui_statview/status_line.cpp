@@ -165,6 +165,7 @@ void StatusLine::setState(const State& s) {
 
   message_ = s.failure ? s.failure->message : QString();
   setLine(line, s.failure.has_value() || s.waitingSeconds.has_value());
+  setAccessibleName(tr("状态：%1").arg(line));
   // The whole line on hover, and under it the failure's own message, line
   // for line.
   QString tip = QStringLiteral("<p>%1</p>").arg(line.toHtmlEscaped());

@@ -141,6 +141,17 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   fetch_ = new PeerFetch(client_, this);
   connect(fetch_, &PeerFetch::ready, this, &Window::installFetched);
 
+  // For screen readers: what each part is and does. The two lines' names
+  // are their whole texts, kept up to date by the lines themselves.
+  clientView->setAccessibleName(tr("客户端列表"));
+  clientView->setAccessibleDescription(tr("本机边缘节点的客户端，每 2 秒刷新；名称一栏说明是否在线"));
+  filterPatternLineEdit->setAccessibleName(tr("搜索"));
+  filterPatternLineEdit->setAccessibleDescription(tr("按正则表达式筛选客户端列表，不区分大小写"));
+  settingsButton->setAccessibleName(tr("设置"));
+  settingsButton->setAccessibleDescription(tr("端口、管理密码和在线阈值 (Ctrl+,)"));
+  supernodeLabel->setAccessibleDescription(tr("正在使用的超级节点；右键单击可查看全部"));
+  statusLabel->setAccessibleDescription(tr("列表的客户端数、在线数和更新时间，或刷新失败的原因"));
+
   // The first refresh comes one interval after start-up, never during it.
   updateTimer = new QTimer(this);
   connect(updateTimer, &QTimer::timeout, this, &Window::startRefresh);
