@@ -26,6 +26,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Dependencies from the libraries the binaries link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts in Chinese (menus, standard buttons, messages), which the
+# window loads from Qt's translations folder; no library links them, so
+# dpkg-shlibdeps cannot find the need. Added to what it finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qttranslations5-l10n")
 set(CPACK_STRIP_FILES ON)
 # Files are staged with DESTDIR under the configured prefix, so install
 # rules that write the prefix into a file (the desktop entry's Path=) see

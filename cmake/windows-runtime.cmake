@@ -2,7 +2,7 @@
 # in the build's bin/ (so the window and its tests run from there, under
 # Wine too) and installed beside it: Qt's DLLs, the plugins Qt loads from
 # the program's folder (the Windows and offscreen platforms, the Vista
-# style, the .ico reader), and the MinGW runtime DLLs that Qt's DLLs link.
+# style, the .ico reader), Qt's Chinese texts, and the MinGW runtime DLLs that Qt's DLLs link.
 # Qt is loaded as DLLs, so a user can put in a Qt of their own (LGPL).
 #
 #   tolvexa_deploy_qt_runtime(TARGET...)  the targets that need it built first
@@ -84,6 +84,19 @@ endforeach()
 foreach(path ${_tolvexa_runtime_dlls})
   get_filename_component(name ${path} NAME)
   _tolvexa_deploy(${path} ${name} .)
+endforeach()
+
+# Qt's own texts in Chinese, loaded from translations\ beside the program.
+# The Qt built for Windows has no translations; Debian's
+# qttranslations5-l10n has them, and a .qm file is the same on every
+# platform.
+set(_tolvexa_qt_translations /usr/share/qt5/translations/qtbase_zh_CN.qm)
+foreach(path ${_tolvexa_qt_translations})
+  if(NOT EXISTS ${path})
+    message(FATAL_ERROR "${path} is missing: scripts/setup installs qttranslations5-l10n")
+  endif()
+  get_filename_component(name ${path} NAME)
+  _tolvexa_deploy(${path} ${name} translations)
 endforeach()
 
 add_custom_target(qt_runtime ALL DEPENDS ${_tolvexa_copies})

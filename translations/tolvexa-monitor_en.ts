@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>ui_statview::KeyStore</name>
+    <message>
+        <source>系统钥匙串</source>
+        <translation>the system&apos;s keychain</translation>
+    </message>
+    <message>
+        <source>Windows 凭据管理器</source>
+        <translation>the Windows Credential Manager</translation>
+    </message>
+</context>
+<context>
     <name>ui_statview::PeerProxy</name>
     <message numerus="yes">
         <source>%n 天前</source>
@@ -70,6 +81,18 @@
     <message>
         <source>离线：最近活动在 %1</source>
         <translation>Offline: last seen %1</translation>
+    </message>
+    <message>
+        <source>%1，在线</source>
+        <translation>%1, online</translation>
+    </message>
+    <message>
+        <source>%1，离线，没有最近活动时间</source>
+        <translation>%1, offline, never seen</translation>
+    </message>
+    <message>
+        <source>%1，离线，%2</source>
+        <translation>%1, offline, %2</translation>
     </message>
 </context>
 <context>
@@ -146,16 +169,16 @@
         <translation>The management password cannot hold blanks or control characters</translation>
     </message>
     <message>
-        <source>管理密码保存在系统钥匙串中。</source>
-        <translation>The management password is kept in the system&apos;s keychain.</translation>
+        <source>管理密码保存在%1中。</source>
+        <translation>The management password is kept in %1.</translation>
     </message>
     <message>
-        <source>系统钥匙串不可用：管理密码只在本次运行中有效，不会保存。</source>
-        <translation>No system keychain: the management password lasts for this run only and is not saved.</translation>
+        <source>%1不可用：管理密码只在本次运行中有效，不会保存。</source>
+        <translation>The password cannot be kept in %1: it lasts for this run only and is not saved.</translation>
     </message>
     <message>
-        <source>正在连接系统钥匙串…</source>
-        <translation>Connecting to the system keychain…</translation>
+        <source>正在连接%1…</source>
+        <translation>Connecting to %1…</translation>
     </message>
     <message>
         <source>设置已在本次运行中生效，但未能保存，下次启动时不会保留。按“确定”重试。
@@ -279,6 +302,22 @@
     <message>
         <source>，+%1 −%2</source>
         <translation>, +%1 −%2</translation>
+    </message>
+    <message>
+        <source>，截至 %1，%2 个在线</source>
+        <translation>, %2 online as of %1</translation>
+    </message>
+    <message>
+        <source>末尾不完整</source>
+        <translation>incomplete at the end</translation>
+    </message>
+    <message>
+        <source>第 %1 个字符处有误</source>
+        <translation>error at character %1</translation>
+    </message>
+    <message>
+        <source>状态：%1</source>
+        <translation>Status: %1</translation>
     </message>
 </context>
 <context>
@@ -425,6 +464,34 @@
     <message>
         <source>端口、管理密码和在线阈值 (Ctrl+,)</source>
         <translation>Port, management password and online threshold (Ctrl+,)</translation>
+    </message>
+    <message>
+        <source>客户端列表</source>
+        <translation>Client list</translation>
+    </message>
+    <message>
+        <source>本机边缘节点的客户端，每 2 秒刷新；名称一栏说明是否在线</source>
+        <translation>The clients of this computer&apos;s edge, refreshed every 2 seconds; the name column tells whether each is online</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>按正则表达式筛选客户端列表，不区分大小写</source>
+        <translation>Filters the client list by a regular expression, case ignored</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>正在使用的超级节点；右键单击可查看全部</source>
+        <translation>The supernode in use; right-click to see them all</translation>
+    </message>
+    <message>
+        <source>列表的客户端数、在线数和更新时间，或刷新失败的原因</source>
+        <translation>How many clients the list shows, how many are online and when it was updated, or why a refresh failed</translation>
     </message>
 </context>
 </TS>

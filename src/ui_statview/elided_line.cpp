@@ -15,6 +15,8 @@ ElidedLine::ElidedLine(QWidget* parent) : QLabel(parent) {
 
 void ElidedLine::setLine(const QString& line, bool warning) {
   full_ = line;
+  // A screen reader reads the whole line, not the cut one.
+  setAccessibleName(line);
   if (warning != warning_) {
     warning_ = warning;
     QPalette p;

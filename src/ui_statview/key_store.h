@@ -30,6 +30,11 @@ class KeyStore : public QObject {
 
   Place place() const { return place_; }
 
+  // What the user's system calls the place the password is kept, as the
+  // settings dialog names it: the Credential Manager on Windows, the
+  // keychain elsewhere. Chosen by the platform's file.
+  static QString placeName();
+
   // Asks the keychain for the remembered password: found() follows when
   // there is one. The answer also tells place().
   void load();

@@ -14,6 +14,9 @@ const QString kEntry = QStringLiteral("management-key");
 
 }  // namespace
 
+// GNOME Keyring, KWallet and the like, under one word.
+QString KeyStore::placeName() { return tr("系统钥匙串"); }
+
 // A job has no parent: the keychain's own callbacks may still reach it
 // after the store is gone, so it lives until it has finished and then
 // deletes itself (QtKeychain's auto-delete). Its connections to the store

@@ -21,6 +21,9 @@ std::string targetOf(const QString& service) {
 
 }  // namespace
 
+// The name Windows' own Control Panel gives it.
+QString KeyStore::placeName() { return tr("Windows 凭据管理器"); }
+
 void KeyStore::loadFromKeychain() {
   std::string secret;
   const credentials::Outcome outcome = credentials::read(targetOf(service_), secret);

@@ -100,6 +100,12 @@ void PeerProxy::setOnlineThreshold(int seconds) {
   }
 }
 
+void PeerProxy::setStaleSince(std::optional<qint64> lastAnswer) {
+  if (lastAnswer == staleSince_) return;
+  // No cell's data changes: the window repaints the rows it greys.
+  staleSince_ = lastAnswer;
+}
+
 std::optional<qint64> PeerProxy::lastSeen(const QModelIndex& index) const {
   const QVariant time = QSortFilterProxyModel::data(index.siblingAtColumn(kLastSeenColumn), kLastSeenRole);
   if (!time.isValid()) return std::nullopt;
@@ -114,10 +120,11 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
   }
   const bool mark = (role == Qt::DecorationRole && index.column() == 0) ||
                     (role == Qt::ToolTipRole && index.column() == 0) ||
+                    (role == Qt::AccessibleTextRole && index.column() == 0) ||
                     role == Qt::ForegroundRole;
   if (!mark || index.column() >= kPeerColumns) return QSortFilterProxyModel::data(index, role);
   const std::optional<qint64> seen = lastSeen(index);
-  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  const qint64 now = staleSince_.value_or(QDateTime::currentSecsSinceEpoch());
   // A peer gone from the edge's answer is not online, whenever it was
   // last seen.
   const bool gone = QSortFilterProxyModel::data(index.siblingAtColumn(0), kMarkRole).toInt() ==
@@ -127,6 +134,10 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole: {
       static const QIcon onlineDot = dot(QColor(0x2e, 0xa0, 0x43));
       static const QIcon offlineDot = dot(QColor(0xb0, 0xb0, 0xb0));
+      // The style's own greying of each, as a disabled widget's icon.
+      static const QIcon staleOnlineDot(onlineDot.pixmap(12, QIcon::Disabled));
+      static const QIcon staleOfflineDot(offlineDot.pixmap(12, QIcon::Disabled));
+      if (staleSince_) return online ? staleOnlineDot : staleOfflineDot;
       return online ? onlineDot : offlineDot;
     }
     case Qt::ForegroundRole:
@@ -134,6 +145,14 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
       // greys them.
       if (online) return QSortFilterProxyModel::data(index, role);
       return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    case Qt::AccessibleTextRole: {
+      // What a screen reader says for the name: the name and the state the
+      // dot shows, "camera-01，离线，3 分钟前".
+      const QString name = QSortFilterProxyModel::data(index, Qt::DisplayRole).toString();
+      if (online) return PeerProxy::tr("%1，在线").arg(name);
+      if (!seen) return PeerProxy::tr("%1，离线，没有最近活动时间").arg(name);
+      return PeerProxy::tr("%1，离线，%2").arg(name, ageText(now - *seen));
+    }
     default:
       if (online) return PeerProxy::tr("在线");
       if (!seen) return PeerProxy::tr("离线（没有最近活动时间）");

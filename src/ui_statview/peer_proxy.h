@@ -62,6 +62,10 @@ class PeerProxy : public QSortFilterProxyModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   int onlineThreshold() const { return threshold_; }
+  // While the edge does not answer, the marks keep the state they had at
+  // the last answer (seconds since the epoch), their dots greyed like the
+  // rows; nothing: they follow the clock again. The caller repaints.
+  void setStaleSince(std::optional<qint64> lastAnswer);
   // Redraws the marks with the new threshold (in seconds).
   void setOnlineThreshold(int seconds);
 
@@ -89,6 +93,7 @@ class PeerProxy : public QSortFilterProxyModel {
   std::optional<qint64> lastSeen(const QModelIndex& index) const;
 
   int threshold_ = kDefaultOnlineSeconds;
+  std::optional<qint64> staleSince_;
   PeerTableModel* table_ = nullptr;
   Filter filter_ = Filter::all;
   QRegularExpression pattern_;

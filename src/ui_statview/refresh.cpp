@@ -138,6 +138,10 @@ void Window::refreshFailed(const std::exception_ptr& failure) {
 void Window::greyRows(bool stale) {
   if (stale == greyed_) return;
   greyed_ = stale;
+  proxy()->setStaleSince(stale && updatedAt_.isValid()
+                             ? std::optional<qint64>(updatedAt_.toSecsSinceEpoch())
+                             : std::nullopt);
+  clientView->viewport()->update();
   if (!stale) {
     clientView->setPalette(livePalette_);
     return;
@@ -178,14 +182,19 @@ void Window::updateStatusLine() {
     state.added = added_;
     state.gone = gone_;
     state.updated = updatedAt_;
-    state.online =
-        table_->seenSince(QDateTime::currentSecsSinceEpoch() - proxy()->onlineThreshold());
+    // While the list is stale the count is that of its last answer, and the
+    // line says so.
+    state.stale = greyed_;
+    const qint64 asOf = greyed_ ? updatedAt_.toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
+    state.online = table_->seenSince(asOf - proxy()->onlineThreshold());
   }
   const QString text = filterPatternLineEdit->text();
   const QRegularExpression pattern = searchPattern(text);
   if (!pattern.isValid()) {
     state.search = StatusLine::Search::invalid;
     state.searchError = pattern.errorString();
+    state.searchErrorOffset = pattern.patternErrorOffset();
+    state.searchLength = text.size();
   } else if (tooSlow_ && *tooSlow_ == text) {
     state.search = StatusLine::Search::tooSlow;
   } else if (search_->busy() && !searchingQuietly_->isActive()) {

@@ -102,13 +102,13 @@ void SettingsDialog::saveFailed(const QString& reason) {
 void SettingsDialog::showKeyPlace(KeyStore::Place place) {
   switch (place) {
     case KeyStore::Place::keychain:
-      keyPlaceLabel->setText(tr("管理密码保存在系统钥匙串中。"));
+      keyPlaceLabel->setText(tr("管理密码保存在%1中。").arg(KeyStore::placeName()));
       break;
     case KeyStore::Place::session:
-      keyPlaceLabel->setText(tr("系统钥匙串不可用：管理密码只在本次运行中有效，不会保存。"));
+      keyPlaceLabel->setText(tr("%1不可用：管理密码只在本次运行中有效，不会保存。").arg(KeyStore::placeName()));
       break;
     case KeyStore::Place::unknown:
-      keyPlaceLabel->setText(tr("正在连接系统钥匙串…"));
+      keyPlaceLabel->setText(tr("正在连接%1…").arg(KeyStore::placeName()));
       break;
   }
 }

@@ -4,9 +4,11 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "local_time_text.h"
+#include "ui_statview/user_language.h"
 #include "netcat.h"
 
 namespace ui_statview {
@@ -20,6 +22,14 @@ QString timeText(const QDateTime& t) {
   if (text.leftRef(10) == localTimeText(QDateTime::currentMSecsSinceEpoch()).leftRef(10)) {
     return text.mid(11);
   }
+  return text;
+}
+
+// To the minute, in the same local time as the table's times; the date
+// only when it is not today.
+QString minuteText(const QDateTime& t) {
+  QString text = timeText(t);
+  text.chop(3);  // ":ss"
   return text;
 }
 
@@ -55,6 +65,20 @@ QString edgeErrorCause(const netcat::EdgeError& e, bool keyGiven) {
   QString text = QString::fromStdString(netcat::one_line(e.word()));
   if (text.size() > kMaxShown) text = text.left(kMaxShown - 1) + QStringLiteral("…");
   return StatusLine::tr("边缘节点报错：%1").arg(text);
+}
+
+// Qt's message for an invalid pattern, translated where Qt's translation
+// has it. Its messages are PCRE's, in English: a Chinese window that meets
+// one Qt left untranslated says in its own words where the pattern fails.
+QString searchErrorText(const StatusLine::State& s) {
+  static const QRegularExpression latinOnly(QStringLiteral("^[\\x00-\\x7f]*$"));
+  if (windowLanguage() != QLatin1String("zh_CN") || !latinOnly.match(s.searchError).hasMatch()) {
+    return s.searchError;
+  }
+  if (s.searchErrorOffset < 0 || s.searchErrorOffset >= s.searchLength) {
+    return StatusLine::tr("末尾不完整");
+  }
+  return StatusLine::tr("第 %1 个字符处有误").arg(s.searchErrorOffset + 1);
 }
 
 }  // namespace
@@ -115,9 +139,15 @@ void StatusLine::setState(const State& s) {
                .arg(s.edge, timeText(s.since), s.failure->cause);
   } else {
     QString count = countText(s.shown, s.total);
-    if (s.online) count += tr("，%1 个在线").arg(*s.online);
+    if (s.online && s.stale) {
+      // The count was true at the last answer, not now, and the line says
+      // when: "截至 10:42，10 个在线", which also tells the update's time.
+      count += tr("，截至 %1，%2 个在线").arg(minuteText(s.updated)).arg(*s.online);
+    } else if (s.online) {
+      count += tr("，%1 个在线").arg(*s.online);
+    }
     if (s.added > 0 || s.gone > 0) count += tr("，+%1 −%2").arg(s.added).arg(s.gone);
-    line = tr("%1，更新于 %2").arg(count, timeText(s.updated));
+    line = s.online && s.stale ? count : tr("%1，更新于 %2").arg(count, timeText(s.updated));
     // The address is left to the tooltip here, for the line to fit.
     if (s.failure) line += tr("；刷新失败：%1").arg(s.failure->cause);
   }
@@ -131,7 +161,7 @@ void StatusLine::setState(const State& s) {
       line += tr("；正在搜索…");
       break;
     case Search::invalid:
-      line += tr("；搜索式无效：%1").arg(s.searchError);
+      line += tr("；搜索式无效：%1").arg(searchErrorText(s));
       break;
     case Search::tooSlow:
       line += tr("；搜索超过 1 秒，已放弃，显示全部行");
@@ -140,6 +170,7 @@ void StatusLine::setState(const State& s) {
 
   message_ = s.failure ? s.failure->message : QString();
   setLine(line, s.failure.has_value() || s.waitingSeconds.has_value());
+  setAccessibleName(tr("状态：%1").arg(line));
   // The whole line on hover, and under it the failure's own message, line
   // for line.
   QString tip = QStringLiteral("<p>%1</p>").arg(line.toHtmlEscaped());

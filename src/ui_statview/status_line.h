@@ -46,12 +46,16 @@ class StatusLine : public ElidedLine {
     int added = 0;
     int gone = 0;
     QDateTime updated;  // of the table on screen
+    // The edge has not answered since updated: online counts as of then.
+    bool stale = false;
     QDateTime since;    // start-up, while there is no table
     std::optional<FailureText> failure;  // of the latest refresh
     // How long a fetch out for two refresh intervals or more has waited.
     std::optional<int> waitingSeconds;
     Search search = Search::filters;
-    QString searchError;  // why the pattern is invalid
+    QString searchError;  // why the pattern is invalid, in Qt's words
+    int searchErrorOffset = -1;  // where in the pattern (UTF-16 units)
+    int searchLength = 0;        // of the whole pattern
   };
 
   explicit StatusLine(QWidget* parent = nullptr);

@@ -76,7 +76,10 @@ SupernodeRow supernodeRow(const simdjson::dom::object& row) {
 // more there are.
 QString tooltipOf(const std::vector<SupernodeRow>& rows) {
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  QString tip = QStringLiteral("<table cellspacing=\"4\"><tr><th></th><th>%1</th><th>%2</th><th>%3</th>"
+  // A tooltip wraps its rich text at a width of its own choosing: the
+  // cells are kept whole, so that an address, a MAC or an uptime reads on
+  // one line and the table takes the width it needs.
+  QString tip = QStringLiteral("<table cellspacing=\"4\" style=\"white-space:nowrap\"><tr><th></th><th>%1</th><th>%2</th><th>%3</th>"
                                "<th>%4</th><th>%5</th></tr>")
                     .arg(SupernodeLine::tr("地址"), SupernodeLine::tr("版本"),
                          SupernodeLine::tr("mac地址"), SupernodeLine::tr("已运行"),

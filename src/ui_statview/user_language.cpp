@@ -1,7 +1,9 @@
 #include "ui_statview/user_language.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -36,14 +38,45 @@ QString translationFor(const QStringList& languages) {
   return {};
 }
 
+namespace {
+
+QString& chosenLanguage() {
+  static QString language = QStringLiteral("zh_CN");
+  return language;
+}
+
+}  // namespace
+
+bool useQtTranslation(const QString& language) {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  const QString name = QStringLiteral("qtbase_") + language;
+  for (const QString& folder :
+       {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+        QLibraryInfo::location(QLibraryInfo::TranslationsPath)}) {
+    if (translator->load(name, folder) && QCoreApplication::installTranslator(translator)) {
+      return true;
+    }
+  }
+  delete translator;
+  return false;
+}
+
+QString windowLanguage() { return chosenLanguage(); }
+
 QString useUserLanguage() {
   const QString path = translationFor(QLocale::system().uiLanguages());
-  if (path.isEmpty()) return {};
+  if (path.isEmpty()) {
+    // Qt's texts are in English: only the Chinese window needs theirs.
+    useQtTranslation(chosenLanguage());
+    return {};
+  }
   auto* translator = new QTranslator(QCoreApplication::instance());
   if (!translator->load(path) || !QCoreApplication::installTranslator(translator)) {
     delete translator;
     return {};
   }
+  // ":/translations/tolvexa-monitor_en.qm" -> "en"
+  chosenLanguage() = path.section(QLatin1Char('_'), -1).section(QLatin1Char('.'), 0, 0);
   return path;
 }
 

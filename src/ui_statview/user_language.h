@@ -22,6 +22,22 @@ QString translationFor(const QStringList& languages);
 // on Linux, the display language on Windows), before any window is made.
 // Returns the resource path installed, or empty when the texts stay as
 // written.
+//
+// Qt's own texts (a line edit's menu, standard buttons, its messages) are
+// put in the window's language too: for the Chinese window, Qt's
+// translation qtbase_zh_CN.qm, looked for in the folder "translations"
+// beside the program (the Windows packages carry it there) and then in
+// Qt's translations folder (Debian's qttranslations5-l10n). Without it
+// they stay in English, Qt's own language.
 QString useUserLanguage();
+
+// Installs Qt's translation of its own texts into language ("zh_CN"),
+// from the folders above; false where none is found.
+bool useQtTranslation(const QString& language);
+
+// The window's language as useUserLanguage() chose it: "zh_CN", the
+// texts as written, until a translation is installed, then its language
+// ("en").
+QString windowLanguage();
 
 }  // namespace ui_statview

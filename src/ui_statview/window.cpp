@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,11 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "first_geometry.h"
 #include "key_store.h"
 #include "monitor_settings.h"
 #include "peer_fetch.h"
@@ -138,6 +141,17 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   fetch_ = new PeerFetch(client_, this);
   connect(fetch_, &PeerFetch::ready, this, &Window::installFetched);
 
+  // For screen readers: what each part is and does. The two lines' names
+  // are their whole texts, kept up to date by the lines themselves.
+  clientView->setAccessibleName(tr("客户端列表"));
+  clientView->setAccessibleDescription(tr("本机边缘节点的客户端，每 2 秒刷新；名称一栏说明是否在线"));
+  filterPatternLineEdit->setAccessibleName(tr("搜索"));
+  filterPatternLineEdit->setAccessibleDescription(tr("按正则表达式筛选客户端列表，不区分大小写"));
+  settingsButton->setAccessibleName(tr("设置"));
+  settingsButton->setAccessibleDescription(tr("端口、管理密码和在线阈值 (Ctrl+,)"));
+  supernodeLabel->setAccessibleDescription(tr("正在使用的超级节点；右键单击可查看全部"));
+  statusLabel->setAccessibleDescription(tr("列表的客户端数、在线数和更新时间，或刷新失败的原因"));
+
   // The first refresh comes one interval after start-up, never during it.
   updateTimer = new QTimer(this);
   connect(updateTimer, &QTimer::timeout, this, &Window::startRefresh);
@@ -155,7 +169,14 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   setWindowIcon(icon);
 
   setWindowTitle(tr("Tolvexa Device Monitor"));
-  resize(900, 450);
+  // 900×450 where the screen has room; a title bar and borders of about
+  // this size are left free around it until the window manager tells the
+  // real ones.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    setGeometry(firstGeometry(QSize(900, 450), screen->availableGeometry(), QMargins(8, 32, 8, 8)));
+  } else {
+    resize(900, 450);
+  }
 
   // Recorded on the header and the proxy now; the indicator appears on
   // column 1 once the first refresh gives the header its sections.

@@ -125,7 +125,7 @@ TEST(Background, AFetchOutForTwoIntervalsGreysTheRowsUntilItsAnswer) {
   EXPECT_EQ(greyed[0], false);
   EXPECT_EQ(greyed[1], false) << "one interval is no delay";
   EXPECT_EQ(greyed[2], true);
-  EXPECT_TRUE(QRegularExpression("^共 1 个客户端，0 个在线，更新于 \\d\\d:\\d\\d:\\d\\d；正在等待应答（已 \\d+ 秒）$")
+  EXPECT_TRUE(QRegularExpression("^共 1 个客户端，截至 \\d\\d:\\d\\d，0 个在线；正在等待应答（已 \\d+ 秒）$")
                   .match(line)
                   .hasMatch())
       << line.toStdString();

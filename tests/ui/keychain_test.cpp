@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSysInfo>
 
 #include "ui_fixture.h"
 #include "ui_statview/key_store.h"
@@ -65,6 +66,12 @@ class KeychainTest : public ::testing::Test {
     EXPECT_TRUE(saved.count() > 0 || saved.wait(10000));
   }
 
+  // Where the password is really kept, in the platform's own word.
+  static QString place() {
+    return QSysInfo::productType() == QLatin1String("windows") ? QStringLiteral("Windows 凭据管理器")
+                                                                : QStringLiteral("系统钥匙串");
+  }
+
   static QString placeText(Window& w) {
     w.settingsButton->click();
     auto* dialog = w.findChild<SettingsDialog*>();
@@ -105,7 +112,7 @@ TEST_F(Keychain, APasswordSetInTheDialogComesBackFromTheKeychainAtTheNextStart) 
   {
     auto w = start();
     EXPECT_EQ(keys(*w)->place(), KeyStore::Place::keychain);
-    EXPECT_EQ(placeText(*w), "管理密码保存在系统钥匙串中。");
+    EXPECT_EQ(placeText(*w), "管理密码保存在" + place() + "中。");
     setKeyInDialog(*w, "s3cret");
     EXPECT_EQ(keys(*w)->place(), KeyStore::Place::keychain);
   }
@@ -149,7 +156,7 @@ class KeychainFallback : public KeychainTest {
 TEST_F(KeychainFallback, ThePasswordLastsForTheSessionAndTheDialogSaysSo) {
   auto w = start();
   EXPECT_EQ(keys(*w)->place(), KeyStore::Place::session);
-  EXPECT_EQ(placeText(*w), "系统钥匙串不可用：管理密码只在本次运行中有效，不会保存。");
+  EXPECT_EQ(placeText(*w), place() + "不可用：管理密码只在本次运行中有效，不会保存。");
   setKeyInDialog(*w, "s3cret");
   // The first request comes a refresh interval after the window opens; a
   // loaded machine may take far longer. Without it there is no key to read.

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <memory>
+
 #include "ui_fixture.h"
 #include "ui_statview/user_language.h"
 
@@ -46,10 +48,35 @@ TEST(LanguageChoice, FirstLanguageThatIsChineseOrHasATranslation) {
   }
 }
 
+// The menu Qt gives the search field, as its actions read.
+QString searchFieldMenu(ui_statview::Window& window) {
+  std::unique_ptr<QMenu> menu(window.filterPatternLineEdit->createStandardContextMenu());
+  QStringList out;
+  for (QAction* a : menu->actions()) {
+    if (!a->isSeparator()) out << a->text().section(QLatin1Char('\t'), 0, 0);
+  }
+  return out.join('|');
+}
+
+// Qt's Chinese texts are found where this program runs from: beside it
+// (the Windows folder, and the build's bin/ under Wine) or in Qt's own
+// translations folder (Debian).
+TEST(LanguageChoice, QtsChineseTextsAreFoundForTheSearchFieldsMenu) {
+  ASSERT_TRUE(ui_statview::useQtTranslation("zh_CN"));
+  Edge edge;
+  ui_statview::Window window(edge.client());
+  const QString menu = searchFieldMenu(window);
+  for (const char* text : {"撤消(&U)", "复制(&C)", "粘贴(&P)"}) {
+    EXPECT_TRUE(menu.contains(text)) << text << " in " << menu.toStdString();
+  }
+}
+
 // What a user reads in the window through one refresh that fails and one
 // that brings two peers, with times written as T.
 struct Scene {
   QString title, box, searchLabel, headers, waiting, failed, counted, searched, tooltips, menus;
+  // Qt's own texts: the search field's menu, and an invalid pattern's hint.
+  QString qtMenu, invalid;
 };
 
 class LanguageRun : public WindowTest {
@@ -109,6 +136,9 @@ class LanguageRun : public WindowTest {
     QTest::keyClicks(window.filterPatternLineEdit, "psp");
     waitForSearch(window);
     s.searched = line();
+    s.qtMenu = searchFieldMenu(window);
+    window.filterPatternLineEdit->setText("(");
+    s.invalid = line().section(QStringLiteral("；"), -1).section(QStringLiteral("; "), -1);
     return s;
   }
 
@@ -128,6 +158,8 @@ class LanguageRun : public WindowTest {
         {"searched", got.searched, want.searched},
         {"tooltips", got.tooltips, want.tooltips},
         {"menus", got.menus, want.menus},
+        {"Qt's menu", got.qtMenu, want.qtMenu},
+        {"invalid pattern", got.invalid, want.invalid},
     };
     for (const auto& f : fields) EXPECT_EQ(f.got, f.want) << f.name;
   }
@@ -147,7 +179,9 @@ TEST_F(English, TheWindowReadsInEnglish) {
                   "2 clients, 0 online, updated at T",
                   "showing 1 of 2 clients, 0 online, updated at T",
                   "1 hour ago|2 days ago",
-                  "Copy status|Copy error message|Copy rows|Copy cell"});
+                  "Copy status|Copy error message|Copy rows|Copy cell",
+                  "&Undo|&Redo|Cu&t|&Copy|&Paste|Delete|Select All",
+                  "invalid search pattern: missing closing parenthesis"});
   // Nothing the user read is left in Chinese.
   const QRegularExpression han("\\p{Han}");
   for (const QString& text : {s.title, s.box, s.searchLabel, s.headers, s.waiting, s.failed,
@@ -166,7 +200,9 @@ TEST_F(AsWritten, TheWindowReadsAsWrittenInChinese) {
                        "共 2 个客户端，0 个在线，更新于 T",
                        "显示 1 / 2 个客户端，0 个在线，更新于 T",
                        "1 小时前|2 天前",
-                       "复制状态|复制错误信息|复制行|复制单元格"});
+                       "复制状态|复制错误信息|复制行|复制单元格",
+                       "撤消(&U)|重做(&R)|剪切(&T)|复制(&C)|粘贴(&P)|删除|全选",
+                       "搜索式无效：缺少右括号"});
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace ui_test {
 namespace {
 
 using ui_statview::isOnline;
+using testing_support::reply;
+using testing_support::send;
 
 TEST(Online, WithinTheThresholdInclusiveAndAheadOfOurClock) {
   const qint64 now = 1700000000;
@@ -89,6 +91,45 @@ TEST_F(OnlineMarks, FromScriptedLastSeenTimesAndTheThresholdInTheDialog) {
   EXPECT_EQ(cell("two-minutes", 0, Qt::ToolTipRole).toString(), "在线");
   EXPECT_TRUE(window.statusLabel->fullText().startsWith("共 4 个客户端，3 个在线"))
       << window.statusLabel->fullText().toStdString();
+}
+
+// While the edge does not answer, the marks and the count stay as they
+// were at its last answer, the dots greyed like the rows, and the line says
+// as of when: a peer at the threshold's end is not counted out meanwhile.
+TEST_F(OnlineMarks, KeepTheLastAnswersStateGreyedWhileTheEdgeFails) {
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  edge.answerRows({peer("ending", "p2p", "10.0.0.1/24", now - 58),
+                   peer("away", "p2p", "10.0.0.2/24", now - 600)});
+  window.updateClientModel();
+  QAbstractItemModel* view = window.clientView->model();
+  const auto dotOf = [&](const char* name) {
+    const QModelIndex at = view->match(view->index(0, 0), Qt::DisplayRole, name).value(0);
+    return dotColour(at.data(Qt::DecorationRole));
+  };
+  const QRgb liveOnline = dotOf("ending");
+  const QRgb liveOffline = dotOf("away");
+  const QString lastAnswer = QDateTime::currentDateTime().toString("hh:mm");
+
+  edge.setScript([](const Request& r) {
+    return std::vector<Action>{send(reply(r.tag, "error", {{"error", "gone"}}))};
+  });
+  QTest::qWait(3000);  // "ending" is past the threshold by now
+  captureStderr([&] { window.updateClientModel(); });
+  const QString line = window.statusLabel->fullText();
+  EXPECT_TRUE(line.startsWith("共 2 个客户端，截至 " + lastAnswer + "，1 个在线；")) << line.toStdString();
+  const QModelIndex ending = view->match(view->index(0, 0), Qt::DisplayRole, "ending").value(0);
+  EXPECT_EQ(ending.data(Qt::ToolTipRole).toString(), "在线");
+  EXPECT_NE(dotOf("ending"), liveOnline) << "greyed";
+  EXPECT_NE(dotOf("ending"), dotOf("away")) << "still told apart";
+  EXPECT_NE(dotOf("away"), liveOffline) << "greyed";
+
+  // An answer again: the clock's state, in colour.
+  edge.answerRows({peer("ending", "p2p", "10.0.0.1/24", now - 58),
+                   peer("away", "p2p", "10.0.0.2/24", now - 600)});
+  window.updateClientModel();
+  EXPECT_TRUE(window.statusLabel->fullText().startsWith("共 2 个客户端，0 个在线，更新于"))
+      << window.statusLabel->fullText().toStdString();
+  EXPECT_EQ(dotOf("ending"), liveOffline);
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ TEST_F(Status, SaysWhatTheListIsAndSinceWhenItIsStale) {
   EXPECT_EQ(line(), "显示 1 / 2 个客户端，0 个在线，更新于 T");
 
   failWith("gone");
-  EXPECT_EQ(line(), "显示 1 / 2 个客户端，0 个在线，更新于 T；刷新失败：边缘节点报错：gone");
-  EXPECT_TRUE(window.statusLabel->fullText().contains(updated)) << "the last success";
+  // The count is that of the last success, and the line says as of when.
+  EXPECT_EQ(window.statusLabel->fullText(),
+            "显示 1 / 2 个客户端，截至 " + updated.left(5) + "，0 个在线；刷新失败：边缘节点报错：gone");
   EXPECT_TRUE(window.statusLabel->isWarning());
 
   // An invalid pattern is told apart from one that finds nothing.
@@ -70,10 +71,12 @@ TEST_F(Status, SaysWhatTheListIsAndSinceWhenItIsStale) {
   window.filterPatternLineEdit->clear();
   QTest::keyClicks(window.filterPatternLineEdit, "(");
   EXPECT_EQ(shownColumn(window), QStringList());
-  const QString error = QRegularExpression("(").errorString();
-  EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(line(), "显示 0 / 2 个客户端，0 个在线，更新于 T；刷新失败：边缘节点报错：gone；搜索式无效：" + error)
+  // No translation of Qt's is loaded here: its English message gives way
+  // to the window's own words, which say where the pattern fails.
+  EXPECT_EQ(line(), "显示 0 / 2 个客户端，截至 " + updated.left(5) + "，0 个在线；刷新失败：边缘节点报错：gone；搜索式无效：末尾不完整")
       << line().toStdString();
+  window.filterPatternLineEdit->setText("a**");
+  EXPECT_TRUE(line().endsWith("；搜索式无效：第 3 个字符处有误")) << line().toStdString();
 }
 
 // Each kind of failure gets its own short cause: what a user can do about
@@ -123,6 +126,8 @@ TEST(StatusCause, FromTheFailuresType) {
 // At the window's own size the line fits whole, whatever the failure; the
 // message is in the tooltip line for line and copied from the line's menu.
 TEST_F(Status, FitsTheDefaultWindowAndTheMessageCanBeCopied) {
+  // The offscreen screen is narrower than the window's own size.
+  window.resize(900, 450);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const int minimumWidth = window.minimumSizeHint().width();

@@ -16,6 +16,12 @@
 #include <QMenu>
 #include <QToolTip>
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
+
 #include "ui_fixture.h"
 #include "ui_statview/supernode_model.h"
 #include "ui_statview/supernodes.h"
@@ -53,6 +59,27 @@ TEST_F(Supernodes, TheOneInUseAtAGlanceAndAllInTheTooltip) {
   }
   EXPECT_EQ(edge.supernodeRequests().size(), 1u);
   EXPECT_EQ(shownColumn(window), QStringList{"alpha"}) << "the peer list keeps all its rows";
+}
+
+// The tooltip's table keeps every cell on one line, however narrow the
+// width a tooltip lays its text out at: none of its texts wraps.
+TEST_F(Supernodes, TheTooltipsCellsDoNotWrap) {
+  edge.answerRows({});
+  edge.setSupernodeScript(testing_support::answering(
+      {supernode("[2001:db8:85a3::8a2e:370:7334]:7654", 1, 2947113, "3.0.4 build 12345"),
+       supernode("203.0.113.200:7654", 0, 90061, "3.1.1")}));
+  window.updateClientModel();
+  QTextDocument document;
+  document.setHtml(tooltip());
+  document.setTextWidth(120);
+  ASSERT_GT(document.size().width(), 0);  // lays it out
+  int cells = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (!QTextCursor(block).currentTable() || block.text().isEmpty()) continue;
+    ++cells;
+    EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+  }
+  EXPECT_GE(cells, 2 * 5) << "the rows' cells were read";
 }
 
 TEST_F(Supernodes, SaysSoWhenNoSupernodeAnswers) {

@@ -19,6 +19,7 @@
 #include <QPushButton>
 
 #include "ui_fixture.h"
+#include "ui_statview/first_geometry.h"
 #include "ui_statview/supernodes.h"
 
 namespace ui_test {
@@ -46,7 +47,11 @@ TEST(Construction, TextsSettingsAndLayoutAsTheUserMeetsThem) {
   ui_statview::Window w(edge.client());
 
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Tolvexa Device Monitor"));
-  EXPECT_EQ(w.size(), QSize(900, 450));
+  // The offscreen screen is 800×600: the window yields its width to it.
+  EXPECT_EQ(w.size(), ui_statview::firstGeometry(QSize(900, 450), QRect(0, 0, 800, 600),
+                                                 QMargins(8, 32, 8, 8))
+                          .size());
+  EXPECT_LE(w.width(), 800);
   EXPECT_EQ(w.clientGroupBox->title(), QStringLiteral("tolvex网络客户端列表(不包括本机)"));
   EXPECT_EQ(w.filterPatternLabel->text(), QStringLiteral("&搜索:"));
   EXPECT_EQ(w.filterPatternLabel->buddy(), w.filterPatternLineEdit);
@@ -190,3 +195,28 @@ TEST(Timer, RefreshesEveryIntervalAndRetriesAfterAFailure) {
 
 }  // namespace
 }  // namespace ui_test
+
+// The first window within the screen's available area, centred, at any
+// scale: Qt gives that area in logical pixels, so 1280×800 at 150 % is
+// 853×533 of them.
+TEST(FirstGeometry, FitsTheAvailableAreaCentred) {
+  const QMargins frame(8, 32, 8, 8);
+  struct Case {
+    const char* what;
+    QRect available;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {"room to spare", QRect(0, 0, 1920, 1040), QRect(510, 307, 900, 450)},
+      {"1280x800 at 150 %", QRect(0, 0, 853, 507), QRect(8, 41, 837, 450)},
+      {"smaller than the window both ways", QRect(0, 0, 640, 400), QRect(8, 32, 624, 360)},
+      {"a second screen left of the first", QRect(-1024, 24, 1024, 720),
+       QRect(-961, 171, 900, 450)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRect placed = ui_statview::firstGeometry(QSize(900, 450), c.available, frame);
+    EXPECT_EQ(placed, c.expected);
+    EXPECT_TRUE(c.available.contains(placed.marginsAdded(frame)));
+  }
+}
