@@ -132,6 +132,27 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   connect(settingsButton, &QPushButton::clicked, settingsAction, &QAction::trigger);
   settingsButton->setToolTip(tr("端口、管理密码和在线阈值 (Ctrl+,)"));
 
+  // Ctrl+F (the platform's Find key) reaches the search field in every
+  // language: the label's mnemonic falls on 搜 in the Chinese window, which
+  // no Alt key types. What the field holds is selected, to be typed over.
+  auto* findAction = new QAction(this);
+  findAction->setShortcut(QKeySequence::Find);
+  findAction->setShortcutContext(Qt::WindowShortcut);
+  addAction(findAction);
+  connect(findAction, &QAction::triggered, this, [this] {
+    filterPatternLineEdit->setFocus(Qt::ShortcutFocusReason);
+    filterPatternLineEdit->selectAll();
+  });
+  // Escape in the field ends the search: every row shows again.
+  auto* clearAction = new QAction(filterPatternLineEdit);
+  clearAction->setShortcut(QKeySequence(Qt::Key_Escape));
+  clearAction->setShortcutContext(Qt::WidgetShortcut);
+  filterPatternLineEdit->addAction(clearAction);
+  connect(clearAction, &QAction::triggered, filterPatternLineEdit, &QLineEdit::clear);
+  // Tab goes as the eye reads: the table, the field, the button.
+  setTabOrder(clientView, filterPatternLineEdit);
+  setTabOrder(filterPatternLineEdit, settingsButton);
+
   // Above the table, so the peer list keeps all its rows.
   supernodeLabel = new SupernodeLine(this);
 
