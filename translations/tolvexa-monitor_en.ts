@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>ui_statview::PeerHeader</name>
+    <message>
+        <source>调整列宽以适应内容</source>
+        <translation>Fit columns to their content</translation>
+    </message>
+</context>
+<context>
     <name>ui_statview::PeerProxy</name>
     <message numerus="yes">
         <source>%n 天前</source>

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QTextDocument>
 
 #include "netcat/address_order.h"
 #include "peer_model.h"
@@ -134,10 +135,21 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
       // greys them.
       if (online) return QSortFilterProxyModel::data(index, role);
       return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
-    default:
-      if (online) return PeerProxy::tr("在线");
-      if (!seen) return PeerProxy::tr("离线（没有最近活动时间）");
-      return PeerProxy::tr("离线：最近活动在 %1").arg(ageText(now - *seen));
+    default: {
+      QString state;
+      if (online) {
+        state = PeerProxy::tr("在线");
+      } else if (!seen) {
+        state = PeerProxy::tr("离线（没有最近活动时间）");
+      } else {
+        state = PeerProxy::tr("离线：最近活动在 %1").arg(ageText(now - *seen));
+      }
+      // The whole name, which the column may cut, over its state. Made
+      // rich text here, escaped, so that a name that looks like markup is
+      // shown as the edge sent it, on lines that do not wrap.
+      const QString name = QSortFilterProxyModel::data(index.siblingAtColumn(0), Qt::DisplayRole).toString();
+      return Qt::convertFromPlainText(name + QLatin1Char('\n') + state, Qt::WhiteSpaceNoWrap);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "peer_cells.h"
 #include "peer_fetch.h"
+#include "peer_header.h"
 #include "peer_model.h"
 #include "peer_proxy.h"
 #include "peer_search.h"
@@ -26,9 +27,6 @@ namespace {
 
 // Ticks with the timer's fetch still out after which the rows are stale.
 constexpr int kStaleTicks = 2;
-
-// Starting widths of columns 0 to 4 in pixels; the last column stretches.
-constexpr int kStartingWidths[] = {100, 80, 150, 150, 180};
 
 }  // namespace
 
@@ -95,11 +93,9 @@ void Window::applyChanges(PeerChanges changes) {
   // change; the next refresh matches the answer against it anew.
   if (!table_->apply(std::move(changes), now, proxy()->onlineThreshold())) return;
 
-  if (first) {
-    for (int c = 0; c < static_cast<int>(std::size(kStartingWidths)); ++c) {
-      clientView->header()->resizeSection(c, kStartingWidths[c]);
-    }
-  }
+  // The first answer sizes the columns to what they show; after that the
+  // widths are the user's.
+  if (first) header_->fitAll();
   added_ = added;
   gone_ = gone;
   if (added > 0) fadeTimer_->start();

@@ -21,6 +21,7 @@
 #include "key_store.h"
 #include "monitor_settings.h"
 #include "peer_fetch.h"
+#include "peer_header.h"
 #include "peer_model.h"
 #include "peer_proxy.h"
 #include "peer_search.h"
@@ -81,6 +82,7 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   clientView->setSortingEnabled(true);
   clientView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   new TableCopy(clientView);
+  header_ = new PeerHeader(clientView);
   livePalette_ = clientView->palette();
 
   filterPatternLineEdit = new QLineEdit(clientGroupBox);
