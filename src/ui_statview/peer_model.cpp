@@ -13,6 +13,7 @@
 #include <QPalette>
 
 #include "peer_proxy.h"
+#include "readable_colour.h"
 
 namespace ui_statview {
 namespace {
@@ -436,7 +437,7 @@ QVariant PeerTableModel::data(const QModelIndex& index, int role) const {
       }
     case Qt::ForegroundRole:
       if (r.mark != PeerMark::gone) return {};
-      return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+      return mutedRowText(QGuiApplication::palette());
     case Qt::BackgroundRole: {
       if (r.mark != PeerMark::added) return {};
       const double fresh = freshness();

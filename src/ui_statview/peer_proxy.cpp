@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QPen>
 #include <QPalette>
 #include <QPixmap>
 #include <QTextDocument>
@@ -14,6 +15,7 @@
 #include "netcat/address_order.h"
 #include "peer_model.h"
 #include "peer_search.h"
+#include "readable_colour.h"
 
 namespace ui_statview {
 
@@ -74,15 +76,22 @@ QString ageText(qint64 seconds) {
 
 namespace {
 
-// A filled circle, for the first column of a row.
-QIcon dot(const QColor& color) {
+// The online mark before a name: a filled dot, or (offline) a hollow ring,
+// so that the two differ by shape for those who cannot tell the colours.
+QIcon dot(const QColor& color, bool filled) {
   QPixmap pixmap(12, 12);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(color.darker(130));
-  painter.setBrush(color);
-  painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+  if (filled) {
+    painter.setPen(color.darker(130));
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+  } else {
+    painter.setPen(QPen(color, 1.6));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(2, 2, 8, 8));
+  }
   return QIcon(pixmap);
 }
 
@@ -126,15 +135,16 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
   const bool online = !gone && isOnline(seen, now, threshold_);
   switch (role) {
     case Qt::DecorationRole: {
-      static const QIcon onlineDot = dot(QColor(0x2e, 0xa0, 0x43));
-      static const QIcon offlineDot = dot(QColor(0xb0, 0xb0, 0xb0));
+      static const QIcon onlineDot = dot(QColor(0x2e, 0xa0, 0x43), true);
+      // Mid grey: seen on light and dark backgrounds alike.
+      static const QIcon offlineDot = dot(QColor(0x80, 0x80, 0x80), false);
       return online ? onlineDot : offlineDot;
     }
     case Qt::ForegroundRole:
       // Online rows keep the view's own colour, so that a stale list still
       // greys them.
       if (online) return QSortFilterProxyModel::data(index, role);
-      return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+      return mutedRowText(QGuiApplication::palette());
     default: {
       QString state;
       if (online) {

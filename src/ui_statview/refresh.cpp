@@ -18,6 +18,7 @@
 #include "peer_model.h"
 #include "peer_proxy.h"
 #include "peer_search.h"
+#include "readable_colour.h"
 #include "status_line.h"
 #include "supernodes.h"
 #include "ui_statview.h"
@@ -139,12 +140,18 @@ void Window::greyRows(bool stale) {
     return;
   }
   // Every row greyed, the selected ones too: their highlight would
-  // otherwise look live.
+  // otherwise look live. Greyed text stays readable on the rows' and the
+  // highlight's backgrounds.
   QPalette greyed = livePalette_;
+  const QColor text = mutedRowText(livePalette_);
+  const QColor highlight = livePalette_.color(QPalette::Disabled, QPalette::Highlight);
+  const QColor highlightedText =
+      readableMuted({livePalette_.color(QPalette::Disabled, QPalette::HighlightedText)},
+                    livePalette_.color(QPalette::Active, QPalette::HighlightedText), {highlight});
   for (auto group : {QPalette::Active, QPalette::Inactive}) {
-    for (auto role : {QPalette::Text, QPalette::Highlight, QPalette::HighlightedText}) {
-      greyed.setColor(group, role, greyed.color(QPalette::Disabled, role));
-    }
+    greyed.setColor(group, QPalette::Text, text);
+    greyed.setColor(group, QPalette::Highlight, highlight);
+    greyed.setColor(group, QPalette::HighlightedText, highlightedText);
   }
   clientView->setPalette(greyed);
 }
