@@ -2,6 +2,7 @@
 // table off the UI thread, apply the difference to the window's one table
 // (the view keeps what the user did through its persistent indexes), and
 // show the outcome in the status line.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <QTreeView>
 
 #include "peer_cells.h"
+#include "peer_details.h"
 #include "peer_fetch.h"
 #include "peer_header.h"
 #include "peer_model.h"
@@ -29,11 +31,22 @@ namespace {
 // Ticks with the timer's fetch still out after which the rows are stale.
 constexpr int kStaleTicks = 2;
 
+// The MACs of the peers whose details are open, for the fetch about to
+// start; those dialogs then wait for its answer.
+QStringList watchDetails(const QWidget* window) {
+  QStringList macs;
+  for (PeerDetails* open : window->findChildren<PeerDetails*>()) {
+    open->setAsked(true);
+    macs << open->mac();
+  }
+  return macs;
+}
+
 }  // namespace
 
 void Window::startRefresh() {
   if (!fetch_->busy()) {
-    fetch_->start(*table_, target());
+    fetch_->start(*table_, target(), watchDetails(this));
     fetchClock_.start();
     ticksWhileFetching_ = 0;
     return;
@@ -89,6 +102,7 @@ void Window::applyChanges(PeerChanges changes) {
   const bool first = !table_->filled();
   const int added = changes.added;
   const int gone = changes.gone;
+  const std::vector<PeerMembers> details = std::move(changes.details);
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   // A table changed since the fetch set out (addDevice) refuses the
   // change; the next refresh matches the answer against it anew.
@@ -97,6 +111,18 @@ void Window::applyChanges(PeerChanges changes) {
   // The first answer sizes the columns to what they show; after that the
   // widths are the user's.
   if (first) header_->fitAll();
+  // Open details follow their peers; a peer not in the answer is gone. A
+  // dialog opened while this fetch was out waits for the next.
+  for (PeerDetails* open : findChildren<PeerDetails*>()) {
+    if (!open->asked()) continue;
+    const auto found = std::find_if(details.begin(), details.end(),
+                                    [open](const PeerMembers& d) { return d.mac == open->mac(); });
+    if (found != details.end()) {
+      open->showMembers(found->members);
+    } else {
+      open->peerGone();
+    }
+  }
   added_ = added;
   gone_ = gone;
   if (added > 0) fadeTimer_->start();
@@ -201,7 +227,7 @@ PeerTableModel* Window::updateDeviceStatModel() {
   // The client serves one fetch at a time: one the timer started is
   // finished, and applied, first.
   if (fetch_->busy()) installFetched();
-  fetch_->start(*table_, target());
+  fetch_->start(*table_, target(), watchDetails(this));
   PeerFetch::Result result = fetch_->take();
   showSupernodes(result.supernodes, result.supernodeFailure);
   if (result.failure) std::rethrow_exception(result.failure);

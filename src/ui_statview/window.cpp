@@ -20,6 +20,7 @@
 
 #include "key_store.h"
 #include "monitor_settings.h"
+#include "peer_details.h"
 #include "peer_fetch.h"
 #include "peer_header.h"
 #include "peer_model.h"
@@ -151,6 +152,37 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   clearAction->setShortcutContext(Qt::WidgetShortcut);
   filterPatternLineEdit->addAction(clearAction);
   connect(clearAction, &QAction::triggered, filterPatternLineEdit, &QLineEdit::clear);
+  // A row's details open on a double-click or on Enter; the cells are not
+  // edited (the next refresh would throw an edit away).
+  clientView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  const auto openDetails = [this](const QModelIndex& index) {
+    if (!index.isValid()) return;
+    const QString mac = index.siblingAtColumn(kMacColumn).data().toString();
+    for (PeerDetails* open : findChildren<PeerDetails*>()) {
+      if (open->mac() == mac) {
+        open->raise();
+        open->activateWindow();
+        return;
+      }
+    }
+    std::vector<std::pair<QString, QString>> cells;
+    const QStringList headers = peerHeaderLabels();
+    for (int c = 0; c < kPeerColumns; ++c) {
+      cells.emplace_back(headers.at(c), index.siblingAtColumn(c).data().toString());
+    }
+    auto* details = new PeerDetails(mac, cells, this);
+    details->setAttribute(Qt::WA_DeleteOnClose);
+    details->show();
+    // The edge's own members come with a refresh, asked for now.
+    if (!fetch_->busy()) startRefresh();
+  };
+  connect(clientView, &QAbstractItemView::doubleClicked, this, openDetails);
+  auto* detailsAction = new QAction(clientView);
+  detailsAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  detailsAction->setShortcutContext(Qt::WidgetShortcut);
+  clientView->addAction(detailsAction);
+  connect(detailsAction, &QAction::triggered, this,
+          [this, openDetails] { openDetails(clientView->currentIndex()); });
   // Tab goes as the eye reads: the table, the field, the button.
   setTabOrder(clientView, filterPatternLineEdit);
   setTabOrder(filterPatternLineEdit, settingsButton);
