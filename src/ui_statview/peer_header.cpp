@@ -1,11 +1,15 @@
 #include "peer_header.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTreeView>
+
+#include "monitor_settings.h"
+#include "settings_file.h"
 
 namespace ui_statview {
 namespace {
@@ -16,7 +20,8 @@ constexpr int kMaximumChars = 40;
 
 }  // namespace
 
-PeerHeader::PeerHeader(QTreeView* view) : QObject(view), view_(view) {
+PeerHeader::PeerHeader(QTreeView* view, MonitorSettings& settings)
+    : QObject(view), view_(view), settings_(settings) {
   QHeaderView* header = view->header();
   // The view itself sizes a column to its content when a divider is
   // double-clicked (connected first, so it runs first); the bound applies
@@ -42,9 +47,40 @@ void PeerHeader::fitAll() {
   for (int c = 0; c < view_->header()->count(); ++c) fit(c);
 }
 
+void PeerHeader::restoreColumns() {
+  const int hidden = settings_.hiddenColumns();
+  for (int c = 1; c < view_->header()->count(); ++c) view_->setColumnHidden(c, (hidden & (1 << c)) != 0);
+}
+
+void PeerHeader::showColumn(int column, bool shown) {
+  if (column <= 0 || column >= view_->header()->count()) return;
+  view_->setColumnHidden(column, !shown);
+  int hidden = 0;
+  for (int c = 1; c < view_->header()->count(); ++c) {
+    if (view_->isColumnHidden(c)) hidden |= 1 << c;
+  }
+  // The choice applies for the run whether or not it is remembered.
+  try {
+    settings_.setHiddenColumns(hidden);
+  } catch (const SettingsError& e) {
+    std::cerr << "tolvexa-monitor: the shown columns were not saved: " << e.what() << std::endl;
+  }
+}
+
 void PeerHeader::showMenu(const QPoint& at) {
   auto* menu = new QMenu(view_);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  // One entry a column, ticked while it shows; the name column's cannot be
+  // unticked, as a table without names tells nothing.
+  const QAbstractItemModel* model = view_->model();
+  for (int c = 0; model != nullptr && c < view_->header()->count(); ++c) {
+    QAction* entry = menu->addAction(model->headerData(c, Qt::Horizontal).toString());
+    entry->setCheckable(true);
+    entry->setChecked(!view_->isColumnHidden(c));
+    entry->setEnabled(c != 0);
+    connect(entry, &QAction::toggled, this, [this, c](bool shown) { showColumn(c, shown); });
+  }
+  if (!menu->isEmpty()) menu->addSeparator();
   connect(menu->addAction(tr("调整列宽以适应内容")), &QAction::triggered, this, &PeerHeader::fitAll);
   menu->popup(view_->header()->mapToGlobal(at));
 }

@@ -9,12 +9,23 @@ class QTreeView;
 
 namespace ui_statview {
 
+class MonitorSettings;
+
 class PeerHeader : public QObject {
   Q_OBJECT
 
  public:
   // Widths as Qt's header keeps them until the first fit; view owns this.
-  explicit PeerHeader(QTreeView* view);
+  // The columns shown are remembered in settings, which must outlive it.
+  PeerHeader(QTreeView* view, MonitorSettings& settings);
+
+  // Hides the columns the user chose to hide; once the table has its
+  // columns (the first answer), since a header without sections keeps no
+  // hidden ones.
+  void restoreColumns();
+  // Shows or hides a column and remembers the choice; the name column
+  // always shows.
+  void showColumn(int column, bool shown);
 
   // Every column sized to its content (the name column with its online
   // mark), each no wider than maximumWidth(), so one long name cannot push
@@ -28,6 +39,7 @@ class PeerHeader : public QObject {
   void showMenu(const QPoint& at);
 
   QTreeView* view_;
+  MonitorSettings& settings_;
 };
 
 }  // namespace ui_statview

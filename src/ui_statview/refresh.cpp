@@ -110,7 +110,10 @@ void Window::applyChanges(PeerChanges changes) {
 
   // The first answer sizes the columns to what they show; after that the
   // widths are the user's.
-  if (first) header_->fitAll();
+  if (first) {
+    header_->restoreColumns();
+    header_->fitAll();
+  }
   // Open details follow their peers; a peer not in the answer is gone. A
   // dialog opened while this fetch was out waits for the next.
   for (PeerDetails* open : findChildren<PeerDetails*>()) {

@@ -83,7 +83,7 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   clientView->setSortingEnabled(true);
   clientView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   new TableCopy(clientView);
-  header_ = new PeerHeader(clientView);
+  header_ = new PeerHeader(clientView, *settings_);
   livePalette_ = clientView->palette();
 
   filterPatternLineEdit = new QLineEdit(clientGroupBox);

@@ -2,6 +2,9 @@
 // sets them through later refreshes, fitted again when the user asks.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTextDocument>
 
@@ -67,11 +70,90 @@ class ColumnFit : public WindowTest {
     emit header->customContextMenuRequested(QPoint(5, 5));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    ASSERT_FALSE(menu->actions().isEmpty());
-    menu->actions().first()->trigger();
+    entry(menu, "调整列宽以适应内容")->trigger();
     menu->close();
   }
+  static QAction* entry(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions()) {
+      if (a->text() == text) return a;
+    }
+    ADD_FAILURE() << "no entry " << text.toStdString();
+    static QAction none;
+    return &none;
+  }
+  QMenu* headerMenu(ui_statview::Window& w) {
+    emit w.clientView->header()->customContextMenuRequested(QPoint(5, 5));
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  }
 };
+
+TEST_F(ColumnFit, TheHeadersMenuShowsAndHidesColumnsButNeverTheNamesAndRemembersIt) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  edge.answerRows({peer("a", "p2p", "10.0.0.1/24", 0)});
+  window.updateClientModel();
+  QMenu* menu = headerMenu(window);
+  ASSERT_NE(menu, nullptr);
+  QStringList entries;
+  for (QAction* a : menu->actions()) {
+    if (a->isCheckable()) entries << a->text() + (a->isChecked() ? "+" : "-") + (a->isEnabled() ? "" : "!");
+  }
+  EXPECT_EQ(entries.join('|'), "设备名称+!|通讯模式+|tolvex mac地址+|tolvex 内网ip+|本机对外通信ip:port+|最近活动时间+");
+  entry(menu, "通讯模式")->trigger();
+  menu->close();
+  EXPECT_TRUE(window.clientView->isColumnHidden(1));
+  window.updateClientModel();
+  EXPECT_TRUE(window.clientView->isColumnHidden(1)) << "a refresh keeps it hidden";
+
+  // A window started later hides it from its first answer on.
+  {
+    ui_statview::Window next(edge.client());
+    next.updateTimer->stop();
+    next.updateClientModel();
+    EXPECT_TRUE(next.clientView->isColumnHidden(1));
+    EXPECT_FALSE(next.clientView->isColumnHidden(0));
+    EXPECT_FALSE(next.clientView->isColumnHidden(2));
+  }
+  menu = headerMenu(window);
+  ASSERT_NE(menu, nullptr);
+  entry(menu, "通讯模式")->trigger();
+  menu->close();
+  EXPECT_FALSE(window.clientView->isColumnHidden(1));
+}
+
+TEST(ColumnChoice, AStoredValueThatIsNoPlainMaskOfHideableColumnsIsPassedOver) {
+  const struct {
+    const char* stored;
+    std::vector<int> hidden;
+  } cases[] = {
+      {"36", {2, 5}},
+      {"63", {}},      // out of range: the name's bit set
+      {"0x24", {}},    // not plain decimal
+      {"-4", {}},
+      {"@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x4)", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    {
+      QDir().mkpath(QFileInfo(settingsPath()).path());
+      QFile file(settingsPath());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(QByteArray("[window]\nhidden_columns=") + c.stored + "\n");
+    }
+    Edge edge;
+    edge.answerRows({peer("a", "p2p", "10.0.0.1/24", 0)});
+    ui_statview::Window window(edge.client());
+    window.updateTimer->stop();
+    const std::string err = captureStderr([&] { window.updateClientModel(); });
+    std::vector<int> hidden;
+    for (int col = 0; col < 6; ++col) {
+      if (window.clientView->isColumnHidden(col)) hidden.push_back(col);
+    }
+    EXPECT_EQ(hidden, c.hidden);
+    EXPECT_EQ(err.find("hidden_columns") != std::string::npos, c.hidden.empty()) << err;
+  }
+  QFile::remove(settingsPath());
+}
 
 TEST_F(ColumnFit, TheUsersWidthsStayUntilTheUserAsksForAFit) {
   window.show();
