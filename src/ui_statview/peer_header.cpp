@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTreeView>
@@ -32,7 +33,13 @@ PeerHeader::PeerHeader(QTreeView* view, MonitorSettings& settings)
 }
 
 int PeerHeader::maximumWidth() const {
-  return view_->fontMetrics().averageCharWidth() * kMaximumChars;
+  // Never narrower than the longest socket address the edge sends (with
+  // the cell's margins), whatever the font's average letter.
+  const QFontMetrics metrics = view_->fontMetrics();
+  const int address =
+      metrics.horizontalAdvance(QStringLiteral("[ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff]:65535")) +
+      2 * metrics.averageCharWidth();
+  return std::max(metrics.averageCharWidth() * kMaximumChars, address);
 }
 
 void PeerHeader::fit(int column) {
