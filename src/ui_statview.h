@@ -32,6 +32,7 @@ namespace ui_statview {
 class KeyStore;
 class MonitorSettings;
 class PeerFetch;
+class PeerHeader;
 struct PeerFetchTarget;
 class PeerProxy;
 class PeerSearch;
@@ -162,6 +163,7 @@ class Window : public QWidget {
 
   // The one table, for the window's life.
   PeerTableModel* table_;
+  PeerHeader* header_;
   // Peers new and gone in the latest refresh, for the status line.
   int added_ = 0;
   int gone_ = 0;

@@ -13,6 +13,48 @@
     </message>
 </context>
 <context>
+    <name>ui_statview::PeerDetails</name>
+    <message>
+        <source>%1…（另有 %2 个字符）</source>
+        <translation>%1… (%2 more characters)</translation>
+    </message>
+    <message>
+        <source>设备详情：%1</source>
+        <translation>Device details: %1</translation>
+    </message>
+    <message>
+        <source>成员</source>
+        <translation>Member</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>其余成员随下一次刷新到来。</source>
+        <translation>The other members come with the next refresh.</translation>
+    </message>
+    <message>
+        <source>全部复制</source>
+        <translation>Copy all</translation>
+    </message>
+    <message>
+        <source>更新于 %1</source>
+        <translation>Updated at %1</translation>
+    </message>
+    <message>
+        <source>该设备已不在边缘节点的列表中；显示的是最后所知的内容。</source>
+        <translation>This device is no longer in the edge&apos;s list; shown is what was last known.</translation>
+    </message>
+</context>
+<context>
+    <name>ui_statview::PeerHeader</name>
+    <message>
+        <source>调整列宽以适应内容</source>
+        <translation>Fit columns to their content</translation>
+    </message>
+</context>
+<context>
     <name>ui_statview::PeerProxy</name>
     <message numerus="yes">
         <source>%n 天前</source>

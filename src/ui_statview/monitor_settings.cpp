@@ -14,6 +14,9 @@ const QString kEdge = QStringLiteral("edge");
 const QString kPort = QStringLiteral("port");
 const QString kWindow = QStringLiteral("window");
 const QString kOnline = QStringLiteral("online_seconds");
+const QString kHidden = QStringLiteral("hidden_columns");
+// Bits of the columns that may be hidden: 1 to 5.
+constexpr int kHideableColumns = 0x3e;
 
 // The longest stored text a message repeats.
 constexpr int kShownChars = 40;
@@ -85,12 +88,16 @@ const MonitorSettings::Values& MonitorSettings::values() const {
   };
   read(kEdge, kPort, 1, 65535, values_->port);
   read(kWindow, kOnline, kMinOnlineSeconds, kMaxOnlineSeconds, values_->onlineSeconds);
+  read(kWindow, kHidden, 0, kHideableColumns, values_->hiddenColumns);
+  values_->hiddenColumns &= kHideableColumns;
   return *values_;
 }
 
 int MonitorSettings::port() const { return values().port; }
 
 int MonitorSettings::onlineSeconds() const { return values().onlineSeconds; }
+
+int MonitorSettings::hiddenColumns() const { return values().hiddenColumns; }
 
 void MonitorSettings::store(const QString& section, const QString& key, int value) {
   if (file_) {
@@ -116,6 +123,12 @@ void MonitorSettings::setPort(int port) {
 void MonitorSettings::setOnlineSeconds(int seconds) {
   store(kWindow, kOnline, seconds);
   if (values_) values_->onlineSeconds = seconds;
+}
+
+void MonitorSettings::setHiddenColumns(int columns) {
+  columns &= kHideableColumns;
+  store(kWindow, kHidden, columns);
+  if (values_) values_->hiddenColumns = columns;
 }
 
 }  // namespace ui_statview

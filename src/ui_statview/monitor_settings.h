@@ -37,12 +37,16 @@ class MonitorSettings {
   // standard error says so, once.
   int port() const;           // [edge] port
   int onlineSeconds() const;  // [window] online_seconds
+  // [window] hidden_columns: bit c set for a hidden column c of the peer
+  // table. The name column (bit 0) always shows.
+  int hiddenColumns() const;
 
   // Store one value at once, within a bounded time. Throw SettingsError
   // when it was not stored (the file read-only, locked by another program,
   // a folder in its place, ...).
   void setPort(int port);
   void setOnlineSeconds(int seconds);
+  void setHiddenColumns(int columns);
 
   // The file (or registry key) the settings are kept in, for messages.
   const QString& place() const { return place_; }
@@ -51,6 +55,7 @@ class MonitorSettings {
   struct Values {
     int port = kDefaultPort;
     int onlineSeconds;
+    int hiddenColumns = 0;
   };
   const Values& values() const;
   std::optional<QString> text(const QString& section, const QString& key) const;

@@ -74,6 +74,17 @@ QString lastSeenText(const json& value, LocalTimeText& times) {
   return text;
 }
 
+std::vector<std::pair<QString, QString>> rowMembers(const simdjson::dom::object& row) {
+  std::vector<std::pair<QString, QString>> out;
+  for (const simdjson::dom::key_value_pair m : row) {
+    // The reply's envelope, not the peer's.
+    if (netcat::is_reply_member(m.key)) continue;
+    out.emplace_back(QString::fromStdString(netcat::one_line(m.key)),
+                     QString::fromStdString(netcat::value_text(m.value)));
+  }
+  return out;
+}
+
 PeerRow peerRow(const simdjson::dom::object& row, std::size_t rowNumber, LocalTimeText& times) {
   PeerRow peer;
   // One pass over the row's members finds all six; of a name given twice,

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QList>
 #include <QString>
@@ -29,6 +31,10 @@ struct PeerRow {
 // row (1-based, in answer order) when a member is missing or "last_seen"
 // is not a usable time.
 PeerRow peerRow(const simdjson::dom::object& row, std::size_t rowNumber, LocalTimeText& times);
+
+// Every member of an answer row in the edge's order, name and value as
+// one safe line each (a value that is no string as compact JSON).
+std::vector<std::pair<QString, QString>> rowMembers(const simdjson::dom::object& row);
 
 // "last_seen" (seconds since the epoch, 0001-01-02 to 9999-12-30 UTC) as
 // local "yyyy-MM-dd hh:mm:ss"; a null value gives the empty text.

@@ -42,7 +42,8 @@ PeerFetch::~PeerFetch() {
   client_.cancel = clientCancel_;
 }
 
-void PeerFetch::start(const PeerTableModel& table, const std::optional<Target>& target) {
+void PeerFetch::start(const PeerTableModel& table, const std::optional<Target>& target,
+                      const QStringList& watched) {
   Q_ASSERT(!busy());
   auto promise = std::make_shared<std::promise<Result>>();
   pending_ = promise->get_future();
@@ -54,14 +55,14 @@ void PeerFetch::start(const PeerTableModel& table, const std::optional<Target>& 
     bool filled;
   };
   auto base = std::make_shared<Base>(Base{table.snapshot(), table.version(), table.filled()});
-  QMetaObject::invokeMethod(worker_, [this, promise, base, target] {
+  QMetaObject::invokeMethod(worker_, [this, promise, base, target, watched] {
     if (target) {
       client_.port = target->port;
       client_.key = target->key;
     }
     Result result;
     try {
-      result.changes = fetchPeerChanges(client_, *base->rows, base->filled);
+      result.changes = fetchPeerChanges(client_, *base->rows, base->filled, watched);
       result.changes->baseVersion = base->version;
     } catch (...) {
       result.changes.reset();

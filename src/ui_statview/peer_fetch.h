@@ -57,7 +57,9 @@ class PeerFetch : public QObject {
   // Starts a fetch whose answer is matched against table's rows as they
   // stand now; only while not busy(). With a target, the client asks that
   // edge from then on; without, it keeps its port and password.
-  void start(const PeerTableModel& table, const std::optional<Target>& target = std::nullopt);
+  // The members of the peers whose MAC is in watched come with the change.
+  void start(const PeerTableModel& table, const std::optional<Target>& target = std::nullopt,
+             const QStringList& watched = {});
   // Blocks until the fetch that is out ends, then hands over its result.
   // Only while busy().
   Result take();

@@ -13,6 +13,7 @@
 #include <QPalette>
 
 #include "peer_proxy.h"
+#include "readable_colour.h"
 
 namespace ui_statview {
 namespace {
@@ -366,7 +367,8 @@ PeerChanges diffPeers(const PeerRows& base, bool filled, std::vector<PeerRecord>
   return m.finish(filled);
 }
 
-PeerChanges fetchPeerChanges(netcat::JsonUDP& client, const PeerRows& base, bool filled) {
+PeerChanges fetchPeerChanges(netcat::JsonUDP& client, const PeerRows& base, bool filled,
+                             const QStringList& watched) {
   // Each row is decoded and matched as it arrives, while the rest of the
   // answer is still coming. The first bad row is remembered rather than
   // thrown from inside the read, so that the answer is still received to
@@ -376,18 +378,27 @@ PeerChanges fetchPeerChanges(netcat::JsonUDP& client, const PeerRows& base, bool
   std::optional<netcat::ProtocolError> bad;
   std::size_t rows = 0;
   LocalTimeText times;
+  std::vector<PeerMembers> details;
   const netcat::CallOutcome outcome = client.read(
       "edges",
       [&](const simdjson::dom::object& row) {
         if (bad) return;
         try {
-          matcher.add(PeerRecord::of(peerRow(row, ++rows, times)));
+          PeerRow decoded = peerRow(row, ++rows, times);
+          const QString& mac = decoded.cells[kMacColumn];
+          if (!watched.isEmpty() && watched.contains(mac) &&
+              std::none_of(details.begin(), details.end(),
+                           [&](const PeerMembers& d) { return d.mac == mac; })) {
+            details.push_back(PeerMembers{mac, rowMembers(row)});
+          }
+          matcher.add(PeerRecord::of(std::move(decoded)));
         } catch (const netcat::ProtocolError& e) {
           bad = e;
         }
       },
       [&] {
         matcher.restart();
+        details.clear();
         rows = 0;
         bad.reset();
       });
@@ -395,7 +406,9 @@ PeerChanges fetchPeerChanges(netcat::JsonUDP& client, const PeerRows& base, bool
     throw netcat::ProtocolError("the edge answered the peer list with a subscription");
   }
   if (bad) throw *bad;
-  return matcher.finish(filled);
+  PeerChanges changes = matcher.finish(filled);
+  changes.details = std::move(details);
+  return changes;
 }
 
 QStringList peerHeaderLabels() {
@@ -436,7 +449,7 @@ QVariant PeerTableModel::data(const QModelIndex& index, int role) const {
       }
     case Qt::ForegroundRole:
       if (r.mark != PeerMark::gone) return {};
-      return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+      return mutedRowText(QGuiApplication::palette());
     case Qt::BackgroundRole: {
       if (r.mark != PeerMark::added) return {};
       const double fresh = freshness();

@@ -58,6 +58,14 @@ struct PeerRecord {
 
 using PeerRows = std::vector<PeerRecord>;
 
+// The members of one peer as the edge sent them, in its order, names and
+// values made safe for one line (netcat::one_line). Read only for the peers
+// whose details are open, so the table keeps six texts a row.
+struct PeerMembers {
+  QString mac;
+  std::vector<std::pair<QString, QString>> members;
+};
+
 // The change from one table to the next, worked out off the UI thread.
 // Rows are removed first (ranges of the base's row numbers, from the
 // bottom up), then inserted (at their final row numbers, from the top
@@ -92,6 +100,9 @@ struct PeerChanges {
   int added = 0;             // new peers
   int gone = 0;              // peers gone in this answer
   int rowCount = 0;          // of the table after the change
+  // Of the peers asked for by MAC (fetchPeerChanges' watched), those in the
+  // answer; the first row of a MAC given twice.
+  std::vector<PeerMembers> details;
 
   // Whether applying changes nothing at all.
   bool empty() const {
@@ -110,7 +121,9 @@ PeerChanges diffPeers(const PeerRows& base, bool filled, std::vector<PeerRecord>
 // base (sharing the texts that did not change) and turned into the change
 // from base; throws netcat::Failure on any failure, a subscription instead
 // of rows and a bad row (netcat::ProtocolError naming the first) included.
-PeerChanges fetchPeerChanges(netcat::JsonUDP& client, const PeerRows& base, bool filled);
+// The members of the rows whose MAC is in watched come with it (details).
+PeerChanges fetchPeerChanges(netcat::JsonUDP& client, const PeerRows& base, bool filled,
+                             const QStringList& watched = {});
 
 QStringList peerHeaderLabels();
 

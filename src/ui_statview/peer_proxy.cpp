@@ -7,12 +7,15 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QPen>
 #include <QPalette>
 #include <QPixmap>
+#include <QTextDocument>
 
 #include "netcat/address_order.h"
 #include "peer_model.h"
 #include "peer_search.h"
+#include "readable_colour.h"
 
 namespace ui_statview {
 
@@ -73,15 +76,22 @@ QString ageText(qint64 seconds) {
 
 namespace {
 
-// A filled circle, for the first column of a row.
-QIcon dot(const QColor& color) {
+// The online mark before a name: a filled dot, or (offline) a hollow ring,
+// so that the two differ by shape for those who cannot tell the colours.
+QIcon dot(const QColor& color, bool filled) {
   QPixmap pixmap(12, 12);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(color.darker(130));
-  painter.setBrush(color);
-  painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+  if (filled) {
+    painter.setPen(color.darker(130));
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+  } else {
+    painter.setPen(QPen(color, 1.6));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(2, 2, 8, 8));
+  }
   return QIcon(pixmap);
 }
 
@@ -132,8 +142,9 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
   const bool online = !gone && isOnline(seen, now, threshold_);
   switch (role) {
     case Qt::DecorationRole: {
-      static const QIcon onlineDot = dot(QColor(0x2e, 0xa0, 0x43));
-      static const QIcon offlineDot = dot(QColor(0xb0, 0xb0, 0xb0));
+      static const QIcon onlineDot = dot(QColor(0x2e, 0xa0, 0x43), true);
+      // Mid grey: seen on light and dark backgrounds alike.
+      static const QIcon offlineDot = dot(QColor(0x80, 0x80, 0x80), false);
       // The style's own greying of each, as a disabled widget's icon.
       static const QIcon staleOnlineDot(onlineDot.pixmap(12, QIcon::Disabled));
       static const QIcon staleOfflineDot(offlineDot.pixmap(12, QIcon::Disabled));
@@ -144,7 +155,7 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
       // Online rows keep the view's own colour, so that a stale list still
       // greys them.
       if (online) return QSortFilterProxyModel::data(index, role);
-      return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+      return mutedRowText(QGuiApplication::palette());
     case Qt::AccessibleTextRole: {
       // What a screen reader says for the name: the name and the state the
       // dot shows, "camera-01，离线，3 分钟前".
@@ -153,10 +164,21 @@ QVariant PeerProxy::data(const QModelIndex& index, int role) const {
       if (!seen) return PeerProxy::tr("%1，离线，没有最近活动时间").arg(name);
       return PeerProxy::tr("%1，离线，%2").arg(name, ageText(now - *seen));
     }
-    default:
-      if (online) return PeerProxy::tr("在线");
-      if (!seen) return PeerProxy::tr("离线（没有最近活动时间）");
-      return PeerProxy::tr("离线：最近活动在 %1").arg(ageText(now - *seen));
+    default: {
+      QString state;
+      if (online) {
+        state = PeerProxy::tr("在线");
+      } else if (!seen) {
+        state = PeerProxy::tr("离线（没有最近活动时间）");
+      } else {
+        state = PeerProxy::tr("离线：最近活动在 %1").arg(ageText(now - *seen));
+      }
+      // The whole name, which the column may cut, over its state. Made
+      // rich text here, escaped, so that a name that looks like markup is
+      // shown as the edge sent it, on lines that do not wrap.
+      const QString name = QSortFilterProxyModel::data(index.siblingAtColumn(0), Qt::DisplayRole).toString();
+      return Qt::convertFromPlainText(name + QLatin1Char('\n') + state, Qt::WhiteSpaceNoWrap);
+    }
   }
 }
 

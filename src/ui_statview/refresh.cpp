@@ -2,6 +2,7 @@
 // table off the UI thread, apply the difference to the window's one table
 // (the view keeps what the user did through its persistent indexes), and
 // show the outcome in the status line.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <iterator>
@@ -13,10 +14,13 @@
 #include <QTreeView>
 
 #include "peer_cells.h"
+#include "peer_details.h"
 #include "peer_fetch.h"
+#include "peer_header.h"
 #include "peer_model.h"
 #include "peer_proxy.h"
 #include "peer_search.h"
+#include "readable_colour.h"
 #include "status_line.h"
 #include "supernodes.h"
 #include "ui_statview.h"
@@ -27,14 +31,22 @@ namespace {
 // Ticks with the timer's fetch still out after which the rows are stale.
 constexpr int kStaleTicks = 2;
 
-// Starting widths of columns 0 to 4 in pixels; the last column stretches.
-constexpr int kStartingWidths[] = {100, 80, 150, 150, 180};
+// The MACs of the peers whose details are open, for the fetch about to
+// start; those dialogs then wait for its answer.
+QStringList watchDetails(const QWidget* window) {
+  QStringList macs;
+  for (PeerDetails* open : window->findChildren<PeerDetails*>()) {
+    open->setAsked(true);
+    macs << open->mac();
+  }
+  return macs;
+}
 
 }  // namespace
 
 void Window::startRefresh() {
   if (!fetch_->busy()) {
-    fetch_->start(*table_, target());
+    fetch_->start(*table_, target(), watchDetails(this));
     fetchClock_.start();
     ticksWhileFetching_ = 0;
     return;
@@ -90,14 +102,28 @@ void Window::applyChanges(PeerChanges changes) {
   const bool first = !table_->filled();
   const int added = changes.added;
   const int gone = changes.gone;
+  const std::vector<PeerMembers> details = std::move(changes.details);
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   // A table changed since the fetch set out (addDevice) refuses the
   // change; the next refresh matches the answer against it anew.
   if (!table_->apply(std::move(changes), now, proxy()->onlineThreshold())) return;
 
+  // The first answer sizes the columns to what they show; after that the
+  // widths are the user's.
   if (first) {
-    for (int c = 0; c < static_cast<int>(std::size(kStartingWidths)); ++c) {
-      clientView->header()->resizeSection(c, kStartingWidths[c]);
+    header_->restoreColumns();
+    header_->fitAll();
+  }
+  // Open details follow their peers; a peer not in the answer is gone. A
+  // dialog opened while this fetch was out waits for the next.
+  for (PeerDetails* open : findChildren<PeerDetails*>()) {
+    if (!open->asked()) continue;
+    const auto found = std::find_if(details.begin(), details.end(),
+                                    [open](const PeerMembers& d) { return d.mac == open->mac(); });
+    if (found != details.end()) {
+      open->showMembers(found->members);
+    } else {
+      open->peerGone();
     }
   }
   added_ = added;
@@ -147,12 +173,18 @@ void Window::greyRows(bool stale) {
     return;
   }
   // Every row greyed, the selected ones too: their highlight would
-  // otherwise look live.
+  // otherwise look live. Greyed text stays readable on the rows' and the
+  // highlight's backgrounds.
   QPalette greyed = livePalette_;
+  const QColor text = mutedRowText(livePalette_);
+  const QColor highlight = livePalette_.color(QPalette::Disabled, QPalette::Highlight);
+  const QColor highlightedText =
+      readableMuted({livePalette_.color(QPalette::Disabled, QPalette::HighlightedText)},
+                    livePalette_.color(QPalette::Active, QPalette::HighlightedText), {highlight});
   for (auto group : {QPalette::Active, QPalette::Inactive}) {
-    for (auto role : {QPalette::Text, QPalette::Highlight, QPalette::HighlightedText}) {
-      greyed.setColor(group, role, greyed.color(QPalette::Disabled, role));
-    }
+    greyed.setColor(group, QPalette::Text, text);
+    greyed.setColor(group, QPalette::Highlight, highlight);
+    greyed.setColor(group, QPalette::HighlightedText, highlightedText);
   }
   clientView->setPalette(greyed);
 }
@@ -207,7 +239,7 @@ PeerTableModel* Window::updateDeviceStatModel() {
   // The client serves one fetch at a time: one the timer started is
   // finished, and applied, first.
   if (fetch_->busy()) installFetched();
-  fetch_->start(*table_, target());
+  fetch_->start(*table_, target(), watchDetails(this));
   PeerFetch::Result result = fetch_->take();
   showSupernodes(result.supernodes, result.supernodeFailure);
   if (result.failure) std::rethrow_exception(result.failure);

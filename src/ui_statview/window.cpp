@@ -23,7 +23,9 @@
 #include "first_geometry.h"
 #include "key_store.h"
 #include "monitor_settings.h"
+#include "peer_details.h"
 #include "peer_fetch.h"
+#include "peer_header.h"
 #include "peer_model.h"
 #include "peer_proxy.h"
 #include "peer_search.h"
@@ -84,6 +86,7 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   clientView->setSortingEnabled(true);
   clientView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   new TableCopy(clientView);
+  header_ = new PeerHeader(clientView, *settings_);
   livePalette_ = clientView->palette();
 
   filterPatternLineEdit = new QLineEdit(clientGroupBox);
@@ -134,6 +137,58 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   connect(settingsAction, &QAction::triggered, this, &Window::openSettings);
   connect(settingsButton, &QPushButton::clicked, settingsAction, &QAction::trigger);
   settingsButton->setToolTip(tr("端口、管理密码和在线阈值 (Ctrl+,)"));
+
+  // Ctrl+F (the platform's Find key) reaches the search field in every
+  // language: the label's mnemonic falls on 搜 in the Chinese window, which
+  // no Alt key types. What the field holds is selected, to be typed over.
+  auto* findAction = new QAction(this);
+  findAction->setShortcut(QKeySequence::Find);
+  findAction->setShortcutContext(Qt::WindowShortcut);
+  addAction(findAction);
+  connect(findAction, &QAction::triggered, this, [this] {
+    filterPatternLineEdit->setFocus(Qt::ShortcutFocusReason);
+    filterPatternLineEdit->selectAll();
+  });
+  // Escape in the field ends the search: every row shows again.
+  auto* clearAction = new QAction(filterPatternLineEdit);
+  clearAction->setShortcut(QKeySequence(Qt::Key_Escape));
+  clearAction->setShortcutContext(Qt::WidgetShortcut);
+  filterPatternLineEdit->addAction(clearAction);
+  connect(clearAction, &QAction::triggered, filterPatternLineEdit, &QLineEdit::clear);
+  // A row's details open on a double-click or on Enter; the cells are not
+  // edited (the next refresh would throw an edit away).
+  clientView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  const auto openDetails = [this](const QModelIndex& index) {
+    if (!index.isValid()) return;
+    const QString mac = index.siblingAtColumn(kMacColumn).data().toString();
+    for (PeerDetails* open : findChildren<PeerDetails*>()) {
+      if (open->mac() == mac) {
+        open->raise();
+        open->activateWindow();
+        return;
+      }
+    }
+    std::vector<std::pair<QString, QString>> cells;
+    const QStringList headers = peerHeaderLabels();
+    for (int c = 0; c < kPeerColumns; ++c) {
+      cells.emplace_back(headers.at(c), index.siblingAtColumn(c).data().toString());
+    }
+    auto* details = new PeerDetails(mac, cells, this);
+    details->setAttribute(Qt::WA_DeleteOnClose);
+    details->show();
+    // The edge's own members come with a refresh, asked for now.
+    if (!fetch_->busy()) startRefresh();
+  };
+  connect(clientView, &QAbstractItemView::doubleClicked, this, openDetails);
+  auto* detailsAction = new QAction(clientView);
+  detailsAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  detailsAction->setShortcutContext(Qt::WidgetShortcut);
+  clientView->addAction(detailsAction);
+  connect(detailsAction, &QAction::triggered, this,
+          [this, openDetails] { openDetails(clientView->currentIndex()); });
+  // Tab goes as the eye reads: the table, the field, the button.
+  setTabOrder(clientView, filterPatternLineEdit);
+  setTabOrder(filterPatternLineEdit, settingsButton);
 
   // Above the table, so the peer list keeps all its rows.
   supernodeLabel = new SupernodeLine(this);

@@ -148,6 +148,7 @@ TEST_F(KeepsUser, ColumnWidthsAndScrollPositionStay) {
   edge.answerRows(rows);
   window.updateClientModel();
   clickHeader(window, 0);
+  const int fitted = window.clientView->columnWidth(1);
   window.clientView->header()->resizeSection(0, 260);  // as a drag of the header's edge does
   window.clientView->header()->resizeSection(4, 90);
   clickCell(window, 1, 0);  // a current row, then scrolled out of sight
@@ -163,7 +164,7 @@ TEST_F(KeepsUser, ColumnWidthsAndScrollPositionStay) {
     EXPECT_EQ(window.clientView->indexAt(QPoint(5, 5)).data().toString(), top);
     EXPECT_EQ(window.clientView->columnWidth(0), 260);
     EXPECT_EQ(window.clientView->columnWidth(4), 90);
-    EXPECT_EQ(window.clientView->columnWidth(1), 80) << "starting widths stay where untouched";
+    EXPECT_EQ(window.clientView->columnWidth(1), fitted) << "fitted widths stay where untouched";
   }
 }
 

@@ -165,6 +165,50 @@ class LanguageRun : public WindowTest {
   }
 };
 
+// The search field's keys, which no translation may lose: Ctrl+F from the
+// table focuses the field and selects what it holds, so typing replaces
+// it; Escape there empties it and every row shows again.
+class SearchKeys : public WindowTest {
+ protected:
+  void findAndClear() {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    edge.answerRows({peer("alpha", "p2p", "10.0.0.1/24", now, "02:00:00:00:00:01"),
+                     peer("beta", "pSp", "10.0.0.2/24", now, "02:00:00:00:00:02")});
+    window.updateClientModel();
+    QLineEdit* field = window.filterPatternLineEdit;
+    field->setText("psp");
+    waitForSearch(window);
+    ASSERT_EQ(window.clientView->model()->rowCount(), 1);
+
+    window.clientView->setFocus();
+    ASSERT_TRUE(window.clientView->hasFocus());
+    QTest::keySequence(window.clientView, QKeySequence(QKeySequence::Find));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->selectedText(), "psp");
+    QTest::keyClicks(field, "al");
+    EXPECT_EQ(field->text(), "al");
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), "");
+    waitForSearch(window);
+    EXPECT_EQ(window.clientView->model()->rowCount(), 2);
+    // Escape in the table leaves the search alone.
+    field->setText("beta");
+    window.clientView->setFocus();
+    QTest::keyClick(window.clientView, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), "beta");
+  }
+};
+
+using EnglishKeys = SearchKeys;
+using AsWrittenKeys = SearchKeys;
+
+TEST_F(EnglishKeys, CtrlFFindsAndEscapeClears) { findAndClear(); }
+TEST_F(AsWrittenKeys, CtrlFFindsAndEscapeClears) { findAndClear(); }
+
 using English = LanguageRun;
 using AsWritten = LanguageRun;
 

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextDocument>
 
 #include "ui_fixture.h"
 #include "ui_statview/peer_proxy.h"
@@ -37,6 +38,9 @@ QRgb dotColour(const QVariant& decoration) {
   return decoration.value<QIcon>().pixmap(12, 12).toImage().pixel(6, 6);
 }
 
+// The name's tooltip as the window gives it: plain lines made rich text.
+QString tip(const QString& lines) { return Qt::convertFromPlainText(lines, Qt::WhiteSpaceNoWrap); }
+
 class OnlineMarks : public WindowTest {};
 
 TEST_F(OnlineMarks, FromScriptedLastSeenTimesAndTheThresholdInTheDialog) {
@@ -65,9 +69,9 @@ TEST_F(OnlineMarks, FromScriptedLastSeenTimesAndTheThresholdInTheDialog) {
     EXPECT_FALSE(cell("now", column, Qt::ForegroundRole).isValid());
     EXPECT_TRUE(cell("two-minutes", column, Qt::ForegroundRole).isValid());
   }
-  EXPECT_EQ(cell("now", 0, Qt::ToolTipRole).toString(), "在线");
-  EXPECT_EQ(cell("two-minutes", 0, Qt::ToolTipRole).toString(), "离线：最近活动在 2 分钟前");
-  EXPECT_EQ(cell("never", 0, Qt::ToolTipRole).toString(), "离线（没有最近活动时间）");
+  EXPECT_EQ(cell("now", 0, Qt::ToolTipRole).toString(), tip("now\n在线"));
+  EXPECT_EQ(cell("two-minutes", 0, Qt::ToolTipRole).toString(), tip("two-minutes\n离线：最近活动在 2 分钟前"));
+  EXPECT_EQ(cell("never", 0, Qt::ToolTipRole).toString(), tip("never\n离线（没有最近活动时间）"));
   EXPECT_TRUE(window.statusLabel->fullText().startsWith("共 4 个客户端，2 个在线，更新于"))
       << window.statusLabel->fullText().toStdString();
 
@@ -88,7 +92,7 @@ TEST_F(OnlineMarks, FromScriptedLastSeenTimesAndTheThresholdInTheDialog) {
   dialog->onlineBox->setValue(180);
   QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                     Qt::LeftButton);
-  EXPECT_EQ(cell("two-minutes", 0, Qt::ToolTipRole).toString(), "在线");
+  EXPECT_EQ(cell("two-minutes", 0, Qt::ToolTipRole).toString(), tip("two-minutes\n在线"));
   EXPECT_TRUE(window.statusLabel->fullText().startsWith("共 4 个客户端，3 个在线"))
       << window.statusLabel->fullText().toStdString();
 }

@@ -232,8 +232,8 @@ TEST_F(Refresh, LateAnswerToAnAbandonedRefreshIsPassedOver) {
 TEST_F(Refresh, OneTableForTheWindowsLifeAndWidthsAndColumnOrderOutliveRefreshes) {
   edge.answerRows({peer("A", "p2p", "10.0.0.1/24", 0)});
   window.updateClientModel();
-  std::vector<int> widths = {100, 80, 150, 150, 180};
-  for (int c = 0; c < 5; ++c) EXPECT_EQ(window.clientView->columnWidth(c), widths[c]) << c;
+  std::vector<int> widths;
+  for (int c = 0; c < 5; ++c) widths.push_back(window.clientView->columnWidth(c));
   QAbstractItemModel* table = tableModel(window);
 
   QHeaderView* header = window.clientView->header();

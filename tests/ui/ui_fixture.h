@@ -200,8 +200,10 @@ inline ui_statview::PeerTableModel* tableModel(const ui_statview::Window& w) {
 
 // Whether the rows are drawn in the greyed text of a stale list.
 inline bool rowsLookGreyed(const ui_statview::Window& w) {
-  const QPalette& p = w.clientView->palette();
-  return p.color(QPalette::Active, QPalette::Text) == p.color(QPalette::Disabled, QPalette::Text);
+  // The view's own palette differs from the window's (the live one) only
+  // while greyed.
+  return w.clientView->palette().color(QPalette::Active, QPalette::Text) !=
+         w.palette().color(QPalette::Active, QPalette::Text);
 }
 
 // The middle of a cell on screen, in viewport coordinates.
