@@ -84,7 +84,9 @@ TEST(Contrast, OfflineGoneAndGreyedRowsAreReadableOnBothRowBackgrounds) {
     for (int row = 0; row < 2; ++row) {
       const QColor offline = m->index(row, 2).data(Qt::ForegroundRole).value<QColor>();
       readable(offline);
-      if (c.placeholderKept) EXPECT_EQ(offline, c.palette.color(QPalette::PlaceholderText));
+      if (c.placeholderKept) {
+        EXPECT_EQ(offline, c.palette.color(QPalette::PlaceholderText));
+      }
     }
 
     edge.setScript([](const Request& r) {

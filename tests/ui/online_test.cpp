@@ -34,8 +34,17 @@ TEST(Online, WithinTheThresholdInclusiveAndAheadOfOurClock) {
 }
 
 // The colour at the middle of a row's dot.
+// The colour of the mark's most opaque pixel: the filled dot's and the
+// hollow ring's alike (the ring's centre is transparent).
 QRgb dotColour(const QVariant& decoration) {
-  return decoration.value<QIcon>().pixmap(12, 12).toImage().pixel(6, 6);
+  const QImage image = decoration.value<QIcon>().pixmap(12, 12).toImage();
+  QRgb best = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(image.pixel(x, y)) > qAlpha(best)) best = image.pixel(x, y);
+    }
+  }
+  return best;
 }
 
 // The name's tooltip as the window gives it: plain lines made rich text.
@@ -122,7 +131,7 @@ TEST_F(OnlineMarks, KeepTheLastAnswersStateGreyedWhileTheEdgeFails) {
   const QString line = window.statusLabel->fullText();
   EXPECT_TRUE(line.startsWith("共 2 个客户端，截至 " + lastAnswer + "，1 个在线；")) << line.toStdString();
   const QModelIndex ending = view->match(view->index(0, 0), Qt::DisplayRole, "ending").value(0);
-  EXPECT_EQ(ending.data(Qt::ToolTipRole).toString(), "在线");
+  EXPECT_EQ(ending.data(Qt::ToolTipRole).toString(), tip("ending\n在线"));
   EXPECT_NE(dotOf("ending"), liveOnline) << "greyed";
   EXPECT_NE(dotOf("ending"), dotOf("away")) << "still told apart";
   EXPECT_NE(dotOf("away"), liveOffline) << "greyed";
