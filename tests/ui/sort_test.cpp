@@ -57,6 +57,9 @@ TEST_F(Sort, ChosenSortAndSearchApplyToTheNextRefresh) {
   clickHeader(window, 0);
   clickHeader(window, 0);
   QTest::keyClicks(window.filterPatternLineEdit, "^p");
+  // The search runs on its own threads; on a loaded machine it may still be
+  // out when the refresh comes.
+  waitForSearch(window);
 
   // Capital letters sort before small ones; a null name is the empty text.
   edge.answerRows({peer("bravo", "p2p", "10.0.0.1/24", 0), peer("Zulu", "pSp", "10.0.0.2/24", 0),
