@@ -29,7 +29,8 @@ PeerHeader::PeerHeader(QTreeView* view, MonitorSettings& settings)
   // after it.
   connect(header, &QHeaderView::sectionHandleDoubleClicked, this, &PeerHeader::fit);
   header->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(header, &QWidget::customContextMenuRequested, this, &PeerHeader::showMenu);
+  connect(header, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { showMenu(view_->header()->mapToGlobal(at)); });
 }
 
 int PeerHeader::maximumWidth() const {
@@ -74,9 +75,7 @@ void PeerHeader::showColumn(int column, bool shown) {
   }
 }
 
-void PeerHeader::showMenu(const QPoint& at) {
-  auto* menu = new QMenu(view_);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
+void PeerHeader::addEntries(QMenu* menu) {
   // One entry a column, ticked while it shows; the name column's cannot be
   // unticked, as a table without names tells nothing.
   const QAbstractItemModel* model = view_->model();
@@ -89,7 +88,13 @@ void PeerHeader::showMenu(const QPoint& at) {
   }
   if (!menu->isEmpty()) menu->addSeparator();
   connect(menu->addAction(tr("调整列宽以适应内容")), &QAction::triggered, this, &PeerHeader::fitAll);
-  menu->popup(view_->header()->mapToGlobal(at));
+}
+
+void PeerHeader::showMenu(const QPoint& globalAt) {
+  auto* menu = new QMenu(view_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  addEntries(menu);
+  menu->popup(globalAt);
 }
 
 }  // namespace ui_statview

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class QMenu;
 class QPoint;
 class QTreeView;
 
@@ -35,8 +36,14 @@ class PeerHeader : public QObject {
   void fit(int column);
   int maximumWidth() const;
 
+  // The header's entries (a column each, shown or hidden; fitting them
+  // all) added to menu. The header takes no focus, so the table's own
+  // context menu carries them too, for the keyboard.
+  void addEntries(QMenu* menu);
+
  private:
-  void showMenu(const QPoint& at);
+  // The columns' menu, at a position on the screen.
+  void showMenu(const QPoint& globalAt);
 
   QTreeView* view_;
   MonitorSettings& settings_;

@@ -164,6 +164,9 @@ QString durationText(qint64 seconds) {
 
 SupernodeLine::SupernodeLine(QWidget* parent) : ElidedLine(parent) {
   setLine(tr("超级节点：正在读取…"), false);
+  // Reached by Tab, so that its menu (every supernode, copying the line)
+  // opens from the keyboard too: the menu key or Shift+F10.
+  setFocusPolicy(Qt::TabFocus);
 }
 
 void SupernodeLine::showRows(const std::vector<SupernodeRow>& rows) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -22,7 +23,8 @@ TableCopy::TableCopy(QTreeView* view) : QObject(view), view_(view) {
   // takes the key first.
   view->installEventFilter(this);
   view->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(view, &QWidget::customContextMenuRequested, this, &TableCopy::showMenu);
+  connect(view, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { showMenu(pos, view_->indexAt(pos)); });
 }
 
 QString TableCopy::rowsText(const QTreeView& view, QModelIndexList rows) {
@@ -52,13 +54,29 @@ bool TableCopy::eventFilter(QObject* watched, QEvent* event) {
     if (!rows.isEmpty()) toClipboard(rowsText(*view_, rows));
     return true;
   }
+  // From the keyboard the menu is the current cell's, beside it.
+  if (watched == view_ && event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    const QModelIndex current = view_->currentIndex();
+    showMenu(current.isValid() ? view_->visualRect(current).center() : QPoint(0, 0), current);
+    return true;
+  }
   return QObject::eventFilter(watched, event);
 }
 
-void TableCopy::showMenu(const QPoint& pos) {
-  const QModelIndex at = view_->indexAt(pos);
-  if (!at.isValid()) return;
+void TableCopy::showMenu(const QPoint& pos, const QModelIndex& at) {
+  auto* menu = new QMenu(view_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  if (at.isValid()) addCopyEntries(menu, at);
+  emit menuOpening(menu);
+  if (menu->isEmpty()) {
+    delete menu;
+    return;
+  }
+  menu->popup(view_->viewport()->mapToGlobal(pos));
+}
 
+void TableCopy::addCopyEntries(QMenu* menu, const QModelIndex& at) {
   // The texts are taken now, as the user sees them: a refresh while the
   // menu is open does not change what it copies.
   const QItemSelectionModel& selection = *view_->selectionModel();
@@ -68,12 +86,9 @@ void TableCopy::showMenu(const QPoint& pos) {
   const QString rowsCopy = rowsText(*view_, rows);
   const QString cellCopy = at.data().toString();
 
-  auto* menu = new QMenu(view_);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
   QAction* copyRows = menu->addAction(tr("复制行"), [rowsCopy] { toClipboard(rowsCopy); });
   copyRows->setShortcut(QKeySequence::Copy);
   menu->addAction(tr("复制单元格"), [cellCopy] { toClipboard(cellCopy); });
-  menu->popup(view_->viewport()->mapToGlobal(pos));
 }
 
 }  // namespace ui_statview

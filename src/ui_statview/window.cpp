@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
@@ -85,8 +86,14 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   clientView->setModel(clientModel);
   clientView->setSortingEnabled(true);
   clientView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  new TableCopy(clientView);
+  auto* copy = new TableCopy(clientView);
   header_ = new PeerHeader(clientView, *settings_);
+  // The table's own menu carries the header's entries too: the header
+  // takes no focus, and this is how the keyboard reaches them.
+  connect(copy, &TableCopy::menuOpening, header_, [this](QMenu* menu) {
+    if (!menu->isEmpty()) menu->addSeparator();
+    header_->addEntries(menu);
+  });
   livePalette_ = clientView->palette();
 
   filterPatternLineEdit = new QLineEdit(clientGroupBox);
@@ -186,12 +193,13 @@ Window::Window(netcat::JsonUDP& client, const WindowStart& start)
   clientView->addAction(detailsAction);
   connect(detailsAction, &QAction::triggered, this,
           [this, openDetails] { openDetails(clientView->currentIndex()); });
-  // Tab goes as the eye reads: the table, the field, the button.
-  setTabOrder(clientView, filterPatternLineEdit);
-  setTabOrder(filterPatternLineEdit, settingsButton);
-
   // Above the table, so the peer list keeps all its rows.
   supernodeLabel = new SupernodeLine(this);
+  // Tab goes as the eye reads: the supernode line, the table, the field,
+  // the button.
+  setTabOrder(supernodeLabel, clientView);
+  setTabOrder(clientView, filterPatternLineEdit);
+  setTabOrder(filterPatternLineEdit, settingsButton);
 
   fetch_ = new PeerFetch(client_, this);
   connect(fetch_, &PeerFetch::ready, this, &Window::installFetched);

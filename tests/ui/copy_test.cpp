@@ -77,7 +77,9 @@ TEST_F(Copy, ContextMenuCopiesTheClickedRowTheSelectedRowsOrTheCell) {
   ASSERT_NE(menu, nullptr);
   QStringList entries;
   for (QAction* a : menu->actions()) entries << a->text();
-  EXPECT_EQ(entries, QStringList({"复制行", "复制单元格"}));
+  // The copies first, then the header's entries (the columns, the fit).
+  EXPECT_EQ(entries.mid(0, 2), QStringList({"复制行", "复制单元格"}));
+  EXPECT_EQ(entries.last(), "调整列宽以适应内容");
   choose(menu, "复制行");
   EXPECT_EQ(clipboard(), lineB);
 

@@ -2,6 +2,8 @@
 // sets them through later refreshes, fitted again when the user asks.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QTextDocument>
 
 #include "ui_fixture.h"
+#include "ui_statview/supernodes.h"
 
 namespace ui_test {
 namespace {
@@ -119,6 +122,48 @@ TEST_F(ColumnFit, TheHeadersMenuShowsAndHidesColumnsButNeverTheNamesAndRemembers
   entry(menu, "通讯模式")->trigger();
   menu->close();
   EXPECT_FALSE(window.clientView->isColumnHidden(1));
+}
+
+// The menu key or Shift+F10 as the platform hands it to the focused widget:
+// a context menu event of the keyboard's, at the widget's middle.
+QMenu* keyboardMenuOf(QWidget* focused) {
+  focused->setFocus();
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, focused->rect().center(),
+                          focused->mapToGlobal(focused->rect().center()));
+  QApplication::sendEvent(focused, &event);
+  return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// Without the mouse: the header takes no focus, so the table's own context
+// menu offers the columns and the fit; the supernode line comes first in
+// the tab chain and its menu opens from the keyboard too.
+TEST_F(ColumnFit, TheMenusOpenFromTheKeyboard) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  edge.answerRows({peer("a", "p2p", "10.0.0.1/24", 0)});
+  window.updateClientModel();
+
+  window.clientView->setCurrentIndex(window.clientView->model()->index(0, 3));
+  QMenu* menu = keyboardMenuOf(window.clientView);
+  ASSERT_NE(menu, nullptr);
+  entry(menu, "复制单元格")->trigger();  // the current cell's
+  EXPECT_EQ(QApplication::clipboard()->text(), "10.0.0.1/24");
+  entry(menu, "调整列宽以适应内容");
+  entry(menu, "通讯模式")->trigger();
+  menu->close();
+  EXPECT_TRUE(window.clientView->isColumnHidden(1));
+
+  QWidget* line = window.supernodeLabel;
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  line->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), line);
+  QTest::keyClick(line, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window.clientView) << "the table comes next";
+  menu = keyboardMenuOf(line);
+  ASSERT_NE(menu, nullptr);
+  entry(menu, "复制此行");
+  menu->close();
 }
 
 TEST(ColumnChoice, AStoredValueThatIsNoPlainMaskOfHideableColumnsIsPassedOver) {
