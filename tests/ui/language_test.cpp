@@ -223,7 +223,8 @@ TEST_F(English, TheWindowReadsInEnglish) {
                   "2 clients, 0 online, updated at T",
                   "showing 1 of 2 clients, 0 online, updated at T",
                   "1 hour ago|2 days ago",
-                  "Copy status|Copy error message|Copy rows|Copy cell",
+                  "Copy status|Copy error message|Copy rows|Copy cell||Device name|Mode|tolvex MAC "
+                  "address|tolvex IP address|Public IP:port|Last seen||Fit columns to their content",
                   "&Undo|&Redo|Cu&t|&Copy|&Paste|Delete|Select All",
                   "invalid search pattern: missing closing parenthesis"});
   // Nothing the user read is left in Chinese.
@@ -244,7 +245,8 @@ TEST_F(AsWritten, TheWindowReadsAsWrittenInChinese) {
                        "共 2 个客户端，0 个在线，更新于 T",
                        "显示 1 / 2 个客户端，0 个在线，更新于 T",
                        "1 小时前|2 天前",
-                       "复制状态|复制错误信息|复制行|复制单元格",
+                       "复制状态|复制错误信息|复制行|复制单元格||设备名称|通讯模式|tolvex mac地址|tolvex "
+                       "内网ip|本机对外通信ip:port|最近活动时间||调整列宽以适应内容",
                        "撤消(&U)|重做(&R)|剪切(&T)|复制(&C)|粘贴(&P)|删除|全选",
                        "搜索式无效：缺少右括号"});
 }
