@@ -211,10 +211,13 @@ inline QPoint cellCenter(const ui_statview::Window& w, int viewRow, int column) 
   return w.clientView->visualRect(w.clientView->model()->index(viewRow, column)).center();
 }
 
-// A click on a cell as a user makes it (Ctrl held adds to the selection).
+// A click on a cell as a user makes it (Ctrl held adds to the selection),
+// scrolled into sight first: the columns fit their texts, and with wider
+// fonts (Windows') the last ones may lie past the view's edge.
 inline void clickCell(ui_statview::Window& w, int viewRow, int column,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                       Qt::MouseButton button = Qt::LeftButton) {
+  w.clientView->scrollTo(w.clientView->model()->index(viewRow, column));
   QTest::mouseClick(w.clientView->viewport(), button, modifiers, cellCenter(w, viewRow, column));
 }
 
