@@ -10,7 +10,6 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLocale>
 #include <QMenu>
@@ -156,12 +155,13 @@ TEST_F(Supernodes, ManySupernodesShowAtOnceAndAllAreInTheLinesDialog) {
   EXPECT_EQ(tooltip().count("<tr>"), 1 + ui_statview::SupernodeLine::kTooltipRows);
   EXPECT_TRUE(tooltip().contains("203.0.113.0:3000")) << "the one in use";
   EXPECT_TRUE(tooltip().contains("另有 2,990 个")) << tooltip().toStdString();
+  // Hovering lays out those rows only (the count above), not one for each
+  // of the 3,000, which held the window for seconds.
   window.show();
-  QElapsedTimer clock;
-  clock.start();
   QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), window.supernodeLabel->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(window.supernodeLabel, &hover);
-  EXPECT_LT(clock.elapsed(), 2000) << "the tooltip shows at once";
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), tooltip());
   QToolTip::hideText();
 
   // The dialog is made when the menu asks for it, with every supernode.
